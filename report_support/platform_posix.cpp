@@ -1,0 +1,82 @@
+// POSIX side of the platform layer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform.h"
+
+namespace report::platform {
+namespace {
+
+FileIdentity identity_of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  handle = fd;
+  identity = identity_of(status);
+  return true;
+}
+
+bool open_for_writing(const char* path, WriteTarget& target) {
+  // No O_TRUNC: the file may turn out to be the data file being read.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    ::close(fd);
+    return false;
+  }
+  target.handle = fd;
+  target.identity = identity_of(status);
+  target.is_regular_file = S_ISREG(status.st_mode);
+  return true;
+}
+
+bool truncate_to_empty(Handle handle) { return ::ftruncate(handle, 0) == 0; }
+
+long long read_some(Handle handle, void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(handle, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool write_all(Handle handle, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(handle, bytes, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool close_handle(Handle handle) { return ::close(handle) == 0; }
+
+Handle standard_output() { return STDOUT_FILENO; }
+
+LocalTime read_local_clock() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+}  // namespace report::platform

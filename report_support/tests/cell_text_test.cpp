@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report_support.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::render;
+
+std::string cell_value(const std::string& field) {
+  const std::vector<unsigned char> bytes(field.begin(), field.end());
+  return render([&](report::ReportStream& page) { report::write_text_cell_value(page, bytes); });
+}
+
+TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
+  struct Case {
+    std::string field;
+    std::string stored;
+    const char* why;
+  };
+  const Case cases[] = {
+      {std::string(8, '\0'), "", "empty value writes nothing"},
+      {std::string("Bob\0Alice", 9), "Bob", "bytes after the NUL mean nothing"},
+      {"FullWidth", "FullWidth", "no NUL: the whole field"},
+      {std::string("A&B<c>\0<", 8), "A&amp;B&lt;c&gt;", "markup escaped, stops at NUL"},
+      {"<<&&>>", "&lt;&lt;&amp;&amp;&gt;&gt;", "only markup bytes"},
+      {"two\nlines", "two\r\nlines", "LF stored as CR LF"},
+      {"dos\r\nline", "dos\r\r\nline", "CR kept, so CR LF becomes CR CR LF"},
+      {"\x82t\x82 \x1A\xFF", "\x82t\x82 \x1A\xFF", "high bytes and ^Z unchanged"},
+      {"\"quoted\" 'text'", "\"quoted\" 'text'", "quotes unchanged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(cell_value(c.field), c.stored);
+  }
+}
+
+TEST(TextCellValue, ReadsNothingPastTheField) {
+  // The field is the first 5 bytes; what follows must not reach the page.
+  const std::string record = "Alice<b>";
+  const std::vector<unsigned char> bytes(record.begin(), record.end());
+  const std::string stored = render([&](report::ReportStream& page) {
+    report::write_text_cell_value(page, std::span<const unsigned char>(bytes).first(5));
+  });
+  EXPECT_EQ(stored, "Alice");
+}
+
+TEST(TextCellValue, NoByteValueCanAddMarkup) {
+  for (int value = 1; value < 256; ++value) {
+    const std::string field(1, static_cast<char>(value));
+    const std::string stored = cell_value(field);
+    SCOPED_TRACE(value);
+    EXPECT_EQ(stored.find_first_of("<>"), std::string::npos);
+    if (value == '&') {
+      EXPECT_EQ(stored, "&amp;");
+    } else if (value != '<' && value != '>' && value != '\n') {
+      EXPECT_EQ(stored, field);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// make_sample_data: writes realistic Maximus data files for trying out and
+// measuring the report programs.
+//
+//   make_sample_data users   PATH [COUNT]
+//   make_sample_data callers PATH [COUNT]
+//
+// Without COUNT it writes the bundled sample: a few dozen records that also
+// show the awkward cases (markup in text, CP437 letters, a name that fills
+// its whole field). With COUNT it writes that many ordinary records. The
+// output depends on nothing but the arguments.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record_builder.h"
+
+namespace {
+
+// xorshift64: the same sequence on every machine.
+struct Random {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  std::uint64_t next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  }
+  int between(int low, int high) {
+    return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
+  }
+  template <typename T>
+  const T& pick(const std::vector<T>& items) {
+    return items[next() % items.size()];
+  }
+};
+
+// CP437: 0x81 u-umlaut, 0x82 e-acute, 0x84 a-umlaut, 0x94 o-umlaut, 0xA4 n-tilde.
+const std::vector<std::string> first_names = {
+    "James",  "Mary",   "Robert", "Patricia", "John",    "Jennifer", "Michael", "Linda",
+    "David",  "Susan",  "Karen",  "Thomas",   "Nancy",   "Daniel",   "Lisa",    "Paul",
+    "Sandra", "Steven", "Donna",  "Kevin",    "Jos\x82", "J\x81rgen", "Ren\x82" "e", "Bj\x94rn"};
+const std::vector<std::string> last_names = {
+    "Smith",  "Johnson", "Williams", "Brown",       "Jones",  "Miller",  "Davis",
+    "Wilson", "Anderson", "Taylor",  "Moore",       "Jackson", "Martin", "Thompson",
+    "White",  "Harris",  "Clark",    "Lewis",       "Walker", "Young",   "M\x81ller",
+    "Pe\xA4" "a", "Sj\x94gren", "Lef\x8A" "bvre"};
+const std::vector<std::string> places = {
+    "Portland, OR",      "Austin, TX",       "Columbus, OH",   "Raleigh, NC",
+    "Toronto, ON",       "Montr\x82" "al, QC",  "Vancouver, BC",  "Leeds, England",
+    "Glasgow, Scotland", "Z\x81rich, Switzerland", "K\x94ln, Germany", "Malm\x94, Sweden",
+    "Melbourne, VIC",    "Auckland, NZ",     "Tucson, AZ",     "Des Moines, IA",
+    "Boise, ID",         "Albany, NY",       "Sacramento, CA", "Halifax, NS"};
+const std::vector<std::string> handles = {
+    "Nightcrawler", "ByteRider", "Phreak", "ModemMan", "Zmodem Kid", "Lord Baud", "Ansi Queen",
+    "Dial Tone",    "Carrier",   "Sysop Jr", "Echomail", "FidoFan", "Netrunner", "Packet"};
+
+std::string person(Random& random) {
+  return random.pick(first_names) + " " + random.pick(last_names);
+}
+
+std::uint16_t random_date(Random& random, int first_year, int last_year) {
+  return sample::pack_date(random.between(first_year, last_year), random.between(1, 12),
+                           random.between(1, 28));
+}
+
+std::string password(Random& random) {
+  std::string text(static_cast<std::size_t>(random.between(6, 15)), 'a');
+  for (char& letter : text) letter = static_cast<char>('a' + random.between(0, 25));
+  return text;
+}
+
+sample::User ordinary_user(Random& random) {
+  sample::User user;
+  user.name = person(random);
+  user.location = random.pick(places);
+  user.alias = random.between(0, 2) == 0 ? user.name.substr(0, user.name.find(' '))
+                                         : random.pick(handles);
+  user.password = password(random);
+  user.call_count = static_cast<std::uint16_t>(random.between(1, 2500));
+  const int first_year = random.between(1990, 2024);
+  user.first_call_date = random_date(random, first_year, first_year);
+  user.last_call_date = random_date(random, first_year + 1, 2026);
+  user.security_level = static_cast<std::uint16_t>(random.pick(std::vector<int>{10, 20, 30, 50}));
+  return user;
+}
+
+std::vector<sample::User> bundled_users() {
+  return {
+      {"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1", 4711,
+       sample::pack_date(2026, 12, 12), sample::pack_date(1991, 3, 4), 100},
+      {"Bartholomew A Fitzwilliam-Montgomery", "Newcastle upon Tyne, England",
+       "Barty", "hunter2", 87, sample::pack_date(2025, 1, 30), sample::pack_date(1999, 12, 31), 30},
+      {"Ren\x82" "e Lef\x8A" "bvre", "Montr\x82" "al, QC", "Tom & Jerry", "cheese", 312,
+       sample::pack_date(2000, 1, 15), sample::pack_date(1996, 7, 8), 20},
+      {"Guest", "", "", "", 0, 0, 0, 0},
+  };
+}
+
+sample::Call ordinary_call(Random& random, std::uint16_t date, std::uint16_t time) {
+  return {random.between(0, 3) == 0 ? random.pick(handles) : person(random), random.pick(places),
+          date, time, static_cast<std::uint16_t>(random.between(1, 2500))};
+}
+
+// Calls move forward through the days, at any hour.
+struct CallClock {
+  int year = 1998, month = 6, day = 12, minutes = 0;
+  void advance(Random& random) {
+    minutes += random.between(3, 300);
+    while (minutes >= 24 * 60) {
+      minutes -= 24 * 60;
+      if (++day > 28) {
+        day = 1;
+        if (++month > 12) {
+          month = 1;
+          ++year;
+        }
+      }
+    }
+  }
+  std::uint16_t date() const { return sample::pack_date(year, month, day); }
+  std::uint16_t time(Random& random) const {
+    return sample::pack_time(minutes / 60, minutes % 60, random.between(0, 59));
+  }
+};
+
+std::vector<sample::Call> bundled_calls() {
+  return {
+      {"Mark Hollis", "Portland, OR", sample::pack_date(1998, 6, 11),
+       sample::pack_time(13, 55, 54), 4711},
+      {"<script>alert(1)</script>", "Nowhere & Everywhere", sample::pack_date(1998, 6, 11),
+       sample::pack_time(23, 59, 58), 1},
+      {"J\x81rgen M\x81ller", "K\x94ln, Germany", sample::pack_date(1998, 6, 12),
+       sample::pack_time(0, 0, 0), 42},
+  };
+}
+
+// Writes records in slices, so that memory stays small for large files.
+struct RecordWriter {
+  std::FILE* out = nullptr;
+  std::string bytes;
+  bool ok = true;
+
+  template <std::size_t Size>
+  void add(const std::array<unsigned char, Size>& record) {
+    sample::append_record(bytes, record);
+    if (bytes.size() >= (1u << 20)) flush();
+  }
+  void flush() {
+    ok = ok && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    bytes.clear();
+  }
+};
+
+constexpr std::size_t bundled_count = 40;
+
+void write_users(RecordWriter& writer, std::size_t count, bool bundled) {
+  Random random;
+  std::size_t written = 0;
+  if (bundled) {
+    for (const auto& user : bundled_users()) {
+      writer.add(sample::encode_user(user));
+      ++written;
+    }
+  }
+  for (; written < count; ++written) writer.add(sample::encode_user(ordinary_user(random)));
+}
+
+void write_calls(RecordWriter& writer, std::size_t count, bool bundled) {
+  Random random;
+  CallClock clock;
+  std::size_t written = 0;
+  if (bundled) {
+    for (const auto& call : bundled_calls()) {
+      writer.add(sample::encode_call(call));
+      ++written;
+    }
+  }
+  for (; written < count; ++written) {
+    clock.advance(random);
+    writer.add(sample::encode_call(ordinary_call(random, clock.date(), clock.time(random))));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 3 || argc > 4 ||
+      (std::strcmp(argv[1], "users") != 0 && std::strcmp(argv[1], "callers") != 0)) {
+    std::fputs("usage: make_sample_data users|callers PATH [COUNT]\n", stderr);
+    return 2;
+  }
+  const bool bundled = argc == 3;
+  const std::size_t count = bundled ? bundled_count : std::strtoull(argv[3], nullptr, 10);
+  RecordWriter writer;
+  writer.out = std::fopen(argv[2], "wb");
+  if (writer.out == nullptr) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  if (std::strcmp(argv[1], "users") == 0) {
+    write_users(writer, count, bundled);
+  } else {
+    write_calls(writer, count, bundled);
+  }
+  writer.flush();
+  if (std::fclose(writer.out) != 0 || !writer.ok) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,124 @@
+#include "test_support.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testing_support {
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorix-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  // Tests may take permissions away; give them back so everything can go.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const RunOptions& options) {
+  int console[2];
+  if (::pipe(console) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::dup2(console[1], STDOUT_FILENO);
+    ::close(console[0]);
+    ::close(console[1]);
+    ::close(STDIN_FILENO);
+    if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) _exit(126);
+    if (options.file_size_limit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(console[1]);
+  ProgramRun run;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(console[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    run.console.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(console[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  return run;
+}
+
+std::string program_from_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set");
+  return value;
+}
+
+std::string render(const std::function<void(report::ReportStream&)>& write) {
+  ScratchFolder folder;
+  const std::string path = folder / "page";
+  report::DataFile no_data_file;
+  report::ReportStream stream;
+  if (report::create_report_stream(path.c_str(), no_data_file, stream) !=
+      report::ReportCreation::created) {
+    throw std::runtime_error("cannot create " + path);
+  }
+  write(stream);
+  if (!report::close_report_stream(stream)) throw std::runtime_error("cannot close " + path);
+  return read_file(path);
+}
+
+namespace {
+constexpr std::string_view stamp_lead = "BBS</a> Status Report - ";
+constexpr std::size_t stamp_size = 17;
+}  // namespace
+
+std::string stamp_of(const std::string& page) {
+  const std::size_t at = page.find(stamp_lead);
+  if (at == std::string::npos) return {};
+  return page.substr(at + stamp_lead.size(), stamp_size);
+}
+
+std::string mask_stamp(std::string page) {
+  const std::size_t at = page.find(stamp_lead);
+  if (at != std::string::npos) page.replace(at + stamp_lead.size(), stamp_size, "MM/DD/YY HH:MM:SS");
+  return page;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,60 @@
+// File: test_support.h
+//
+// Helpers shared by the tests: scratch folders, whole-file reads and writes,
+// running a built program with its console captured, and rendering report
+// output into a string.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "report_support.h"
+
+namespace testing_support {
+
+// A fresh folder, removed with everything in it when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+struct RunOptions {
+  std::string working_folder;          // empty: the test's own
+  long long file_size_limit = -1;      // bytes; -1: none. SIGXFSZ is ignored.
+};
+
+struct ProgramRun {
+  std::string console;  // every byte written to standard output
+  int exit_status = 0;  // 0 to 255, or 1000 + signal number when killed
+};
+
+// Runs `program` with `arguments`, standard input empty.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const RunOptions& options = {});
+
+// The program a test binary exercises, from the environment variable `name`.
+std::string program_from_environment(const char* name);
+
+// Everything `write` puts into a report stream, as stored in the file.
+std::string render(const std::function<void(report::ReportStream&)>& write);
+
+// The page with its generation stamp replaced by "MM/DD/YY HH:MM:SS".
+std::string mask_stamp(std::string page);
+
+// The generation stamp of a page, or "" when the heading has none.
+std::string stamp_of(const std::string& page);
+
+}  // namespace testing_support
