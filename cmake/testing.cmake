@@ -8,6 +8,8 @@ function(add_program_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PROGRAM" "SOURCES;LIBRARIES")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBRARIES})
+  # Fixtures name only the record fields that matter to them.
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   set(properties "")
   if(ARG_PROGRAM)
     add_dependencies(${name} ${ARG_PROGRAM})
