@@ -90,6 +90,12 @@ enum class ReportCreation {
 ReportCreation create_report_stream(const char* path, const DataFile& data_file,
                                     ReportStream& stream);
 
+// create_report_stream for a program's run: when the page cannot be made,
+// says why on the console in message style ("Can't create output file", or
+// that the path names `data_file_name`) and returns false.
+bool create_report_page(const char* path, const DataFile& data_file,
+                        std::string_view data_file_name, ReportStream& stream);
+
 // Appends `text`, turning each LF into CR LF.
 void write_text(ReportStream& stream, std::string_view text);
 

@@ -22,16 +22,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   report::ReportStream page;
-  switch (report::create_report_stream(argv[2], users, page)) {
-    case report::ReportCreation::created:
-      break;
-    case report::ReportCreation::names_data_file:
-      report::write_message("Output file is the user file; nothing written\n");
-      return 0;
-    case report::ReportCreation::failed:
-      report::write_message("Can't create output file\n");
-      return 0;
-  }
+  if (!report::create_report_page(argv[2], users, "the user file", page)) return 0;
 
   report::write_page_open(page, "User Listing");
   write_user_table_start(page);

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +56,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
+    if (!options.console_file.empty()) {
+      ::close(console[1]);
+      console[1] = ::open(options.console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    }
     ::dup2(console[1], STDOUT_FILENO);
     ::close(console[0]);
     ::close(console[1]);
@@ -84,10 +89,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   return run;
 }
 
-std::string program_from_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set");
-  return value;
+std::string program_path(const char* variable, const char* built) {
+  const char* value = std::getenv(variable);
+  return value != nullptr ? value : built;
 }
 
 std::string render(const std::function<void(report::ReportStream&)>& write) {

@@ -32,8 +32,9 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 struct RunOptions {
-  std::string working_folder;          // empty: the test's own
-  long long file_size_limit = -1;      // bytes; -1: none. SIGXFSZ is ignored.
+  std::string working_folder;      // empty: the test's own
+  long long file_size_limit = -1;  // bytes; -1: none. SIGXFSZ is ignored.
+  std::string console_file;        // standard output goes there instead of `console`
 };
 
 struct ProgramRun {
@@ -45,8 +46,9 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const RunOptions& options = {});
 
-// The program a test binary exercises, from the environment variable `name`.
-std::string program_from_environment(const char* name);
+// The program to run: the environment variable `variable` when set, or else
+// `built`, the path the build gave it.
+std::string program_path(const char* variable, const char* built);
 
 // Everything `write` puts into a report stream, as stored in the file.
 std::string render(const std::function<void(report::ReportStream&)>& write);

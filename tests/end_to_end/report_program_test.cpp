@@ -1,0 +1,312 @@
+// Runs the built ROSTRIX and CALTRIX and checks each page byte for byte, the
+// console bytes and the exit status: good runs, refusals, and file systems
+// that fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "record_builder.h"
+#include "test_support.h"
+
+namespace {
+
+using sample::pack_date;
+using sample::pack_time;
+using testing_support::mask_stamp;
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::ScratchFolder;
+using testing_support::write_file;
+
+constexpr int failed_status = 255;  // -1 as a POSIX shell sees it
+
+// Markup, line ends, CP437 letters, fields filling their width, odd stamps,
+// an all-zero record and a trailing part-record.
+std::string hostile_user_file() {
+  std::string bytes;
+  sample::append_record(bytes, sample::encode_user({"Mark Hollis", "Portland, OR", "<b>Sysop</b>",
+                                                    "trustno1", 4711, pack_date(2026, 12, 12),
+                                                    pack_date(1991, 3, 4), 100}));
+  sample::append_record(
+      bytes, sample::encode_user({"Bartholomew A Fitzwilliam-Montgomery", "Line one\nLine two",
+                                  "Tom & Jerry", "hunter2", 65535, pack_date(2000, 1, 15),
+                                  static_cast<std::uint16_t>(13 << 5), 0},
+                                 0xEE));
+  sample::append_record(
+      bytes, sample::encode_user({"Ren\x82" "e Lef\x8A" "bvre", "Montr\x82" "al\r\nQC",
+                                  std::string(21, 'A'), "cheese", 1, 0xFFFF, 0, 1},
+                                 '>'));
+  sample::append_record(bytes, sample::UserBytes{});
+  bytes += std::string(459, '<');
+  return bytes;
+}
+
+std::string hostile_callers_log() {
+  std::string bytes;
+  sample::append_record(bytes, sample::encode_call({"Mark Hollis", "Portland, OR",
+                                                    pack_date(1998, 6, 11),
+                                                    pack_time(13, 55, 54), 4711}));
+  sample::append_record(bytes, sample::encode_call({"<script>alert('x')</script>&", "Up\nDown",
+                                                    0xFFFF, 0xFFFF, 65535},
+                                                   0xEE));
+  sample::append_record(
+      bytes, sample::encode_call({"Bartholomew A Fitzwilliam-Montgomery",
+                                  "J\x81rgen's place, K\x94ln\r\nGermany!!!!!!!", pack_date(2000, 1, 15),
+                                  pack_time(0, 0, 1), 1},
+                                 '<'));
+  sample::append_record(bytes, sample::CallerBytes{});
+  bytes += std::string(127, '>');
+  return bytes;
+}
+
+std::string many_users() {
+  std::string bytes;
+  for (int i = 0; i < 500; ++i) sample::append_record(bytes, sample::encode_user({"User"}));
+  return bytes;
+}
+
+std::string many_calls() {
+  std::string bytes;
+  for (int i = 0; i < 500; ++i) sample::append_record(bytes, sample::encode_call({"Caller"}));
+  return bytes;
+}
+
+// What tells the two programs apart, as seen from outside.
+struct Program {
+  const char* name;
+  std::string path;
+  std::string (*fixture)();  // a hostile data file
+  std::string (*large_fixture)();  // a page of several buffers' worth
+  const char* expected_page;       // golden page made from `fixture`, stamp masked
+  std::string opening;             // console before anything can go wrong
+  std::string usage;
+  std::string cannot_open;
+  std::string names_data_file;
+  std::string done;                // console after a good run
+  std::string page_not_written;    // console when the page did not reach the file
+};
+
+// Names the program in test output instead of dumping its bytes.
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+const Program rostrix{
+    "ROSTRIX",
+    testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT),
+    hostile_user_file,
+    many_users,
+    "user_listing.htm",
+    "ROSTRIX 2.0.1 - Maximus User Report in HTML format\r\n"
+    "Part of the QUORIX 1.0 report tools for Maximus BBS\r\n\r\n",
+    "Usage: ROSTRIX path\\user.bbs path\\user.htm\r\n\r\n",
+    "Can't open user file\r\n\r\n",
+    "Output file is the user file; nothing written\r\n\r\n",
+    "",
+    "",
+};
+
+const Program caltrix{
+    "CALTRIX",
+    testing_support::program_path("CALTRIX_PROGRAM", CALTRIX_BUILT),
+    hostile_callers_log,
+    many_calls,
+    "callers_log.htm",
+    "CALTRIX 2.0 - HTML Generation of Callers.BBS\r\n"
+    "Part of the QUORIX 1.0 report tools for Maximus BBS\r\n",
+    "Usage: CALTRIX path\\callers.bbs path\\outstream.html\r\n",
+    "Can't open callers.bbs\r\n\r\n",
+    "Output file is callers.bbs; nothing written\r\n\r\n",
+    "Done\r\n\r\n",
+    "Can't write output file\r\n\r\n",
+};
+
+const std::string cannot_create = "Can't create output file\r\n\r\n";
+
+std::string expected_page(const Program& program) {
+  return read_file(std::string(EXPECTED_PAGES) + "/" + program.expected_page);
+}
+
+// The expected page with its rows taken out: what an empty data file gives.
+std::string expected_page_without_rows(const Program& program) {
+  std::string page = expected_page(program);
+  const std::size_t rows = page.find("</tr>\r\n") + 7;
+  return page.erase(rows, page.find("</table>") - rows);
+}
+
+// Every stamp the local clock could have given between `from` and `to`.
+std::vector<std::string> stamps_between(std::time_t from, std::time_t to) {
+  std::vector<std::string> stamps;
+  for (std::time_t t = from; t <= to; ++t) {
+    char text[32];
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1,
+                  local.tm_mday, local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+    stamps.emplace_back(text);
+  }
+  return stamps;
+}
+
+class ReportProgram : public testing::TestWithParam<Program> {
+ protected:
+  const Program& program = GetParam();
+  ScratchFolder folder;
+  std::string data_path = folder / "data.bbs";
+  std::string page_path = folder / "page.htm";
+};
+
+TEST_P(ReportProgram, WritesTheWholePage) {
+  write_file(data_path, program.fixture());
+  const std::time_t before = std::time(nullptr);
+  const auto run = run_program(program.path, {data_path, page_path});
+  const std::time_t after = std::time(nullptr);
+
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string page = read_file(page_path);
+  EXPECT_EQ(mask_stamp(page), expected_page(program));
+  // The stamp is one reading of the local clock, taken during the run.
+  const auto stamps = stamps_between(before, after);
+  EXPECT_NE(std::find(stamps.begin(), stamps.end(), testing_support::stamp_of(page)), stamps.end())
+      << testing_support::stamp_of(page);
+  EXPECT_EQ(read_file(data_path), program.fixture());
+}
+
+TEST_P(ReportProgram, EmptyDataFileGivesAHeaderOnlyTable) {
+  write_file(data_path, "");
+  const auto run = run_program(program.path, {data_path, page_path});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page_without_rows(program));
+}
+
+TEST_P(ReportProgram, WrongArgumentCountShowsUsageAndTouchesNothing) {
+  write_file(data_path, program.fixture());
+  write_file(page_path, "old page");
+  const std::vector<std::vector<std::string>> argument_lists = {
+      {},
+      {data_path},
+      {data_path, page_path, "extra"},
+  };
+  for (const auto& arguments : argument_lists) {
+    SCOPED_TRACE(arguments.size());
+    const auto run = run_program(program.path, arguments);
+    EXPECT_EQ(run.console, program.opening + program.usage);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(page_path), "old page");
+  }
+}
+
+TEST_P(ReportProgram, RefusalsLeaveBothFilesAsTheyWere) {
+  const std::string data = program.fixture();
+  write_file(data_path, data);
+  write_file(page_path, "old page");
+  std::filesystem::create_directory(folder / "folder");
+  std::filesystem::create_hard_link(data_path, folder / "hard.bbs");
+  std::filesystem::create_symlink(data_path, folder / "soft.bbs");
+  std::filesystem::create_symlink(folder / "soft.bbs", folder / "softer.bbs");
+
+  struct Case {
+    std::string data_file;
+    std::string report;
+    std::string console;
+    const char* why;
+  };
+  const Case cases[] = {
+      {folder / "missing.bbs", page_path, program.cannot_open, "no data file"},
+      {folder / "folder", page_path, program.cannot_open, "data file is a folder"},
+      {"", page_path, program.cannot_open, "empty data file path"},
+      {data_path, folder / "missing/page.htm", cannot_create, "report folder missing"},
+      {data_path, folder / "folder", cannot_create, "report path is a folder"},
+      {data_path, "", cannot_create, "empty report path"},
+      {data_path, data_path, program.names_data_file, "same path"},
+      {data_path, "./data.bbs", program.names_data_file, "relative path"},
+      {data_path, folder / "folder/../data.bbs", program.names_data_file, "path with .."},
+      {data_path, folder / "hard.bbs", program.names_data_file, "hard link"},
+      {data_path, folder / "soft.bbs", program.names_data_file, "symbolic link"},
+      {folder / "softer.bbs", folder / "hard.bbs", program.names_data_file, "link to a link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto run = run_program(program.path, {c.data_file, c.report}, {folder.path().string()});
+    EXPECT_EQ(run.console, program.opening + c.console);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(data_path), data);
+    EXPECT_EQ(read_file(page_path), "old page");
+  }
+}
+
+TEST_P(ReportProgram, APageThatDidNotReachTheFileWholeFails) {
+  const std::string data = program.large_fixture();
+  write_file(data_path, data);
+
+  // The disk is full from the first byte.
+  auto run = run_program(program.path, {data_path, "/dev/full"});
+  EXPECT_EQ(run.console, program.opening + program.page_not_written);
+  EXPECT_EQ(run.exit_status, failed_status);
+
+  // The file may grow to 20000 bytes only: writes fail part way through.
+  run = run_program(program.path, {data_path, page_path}, {.file_size_limit = 20000});
+  EXPECT_EQ(run.console, program.opening + program.page_not_written);
+  EXPECT_EQ(run.exit_status, failed_status);
+  EXPECT_LE(read_file(page_path).size(), 20000u);
+  EXPECT_EQ(read_file(data_path), data);
+}
+
+TEST_P(ReportProgram, WritesToDevicesWithoutTruncatingThem) {
+  write_file(data_path, program.fixture());
+  const auto run = run_program(program.path, {data_path, "/dev/null"});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST_P(ReportProgram, CarriesPathsOfAnyLength) {
+  const std::string long_name(200, 'd');
+  const std::filesystem::path deep = folder.path() / long_name / long_name;
+  std::filesystem::create_directories(deep);
+  write_file((deep / "data file.bbs").string(), program.fixture());
+  const auto run = run_program(
+      program.path, {(deep / "data file.bbs").string(), (deep / "the page.htm").string()});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(read_file((deep / "the page.htm").string())), expected_page(program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ReportProgram, testing::Values(rostrix, caltrix),
+                         [](const testing::TestParamInfo<Program>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(Rostrix, NeverShowsAStoredPassword) {
+  ScratchFolder folder;
+  std::string bytes;
+  const std::vector<std::string> passwords = {"same", "same", "different", "0123456789abcdef"};
+  for (const auto& password : passwords) {
+    sample::append_record(bytes, sample::encode_user({"Name", "Place", "Alias", password}));
+  }
+  write_file(folder / "user.bbs", bytes);
+  ASSERT_EQ(run_program(rostrix.path, {folder / "user.bbs", folder / "user.htm"}).exit_status, 0);
+  const std::string page = read_file(folder / "user.htm");
+  for (const auto& password : passwords) EXPECT_EQ(page.find(password), std::string::npos);
+  const std::string mask_cell = "<font face=\"Arial\">********</font>";
+  std::size_t masks = 0;
+  for (auto at = page.find(mask_cell); at != std::string::npos; at = page.find(mask_cell, at + 1)) {
+    ++masks;
+  }
+  EXPECT_EQ(masks, passwords.size());
+}
+
+TEST(Caltrix, DoneThatTheConsoleRefusesFails) {
+  ScratchFolder folder;
+  write_file(folder / "callers.bbs", hostile_callers_log());
+  const auto run = run_program(caltrix.path, {folder / "callers.bbs", folder / "callers.htm"},
+                               {.console_file = "/dev/full"});
+  EXPECT_EQ(run.exit_status, failed_status);
+  EXPECT_EQ(mask_stamp(read_file(folder / "callers.htm")), expected_page(caltrix));
+}
+
+}  // namespace
