@@ -49,3 +49,12 @@ void write_caller_row(report::ReportStream& page, const CallerRecord& call) {
   write_text_cell(page, call.location);
   report::write_text(page, "</tr>\n");
 }
+
+void write_callers_log(report::DataFile& calls, report::ReportStream& page) {
+  report::write_page_open(page, "Callers Log");
+  write_caller_table_start(page);
+  CallerRecord call;
+  while (read_caller_record(calls, call)) write_caller_row(page, call);
+  report::close_data_file(calls);
+  report::write_page_close(page, report::PageNotice::without);
+}

@@ -25,12 +25,7 @@ int main(int argc, char* argv[]) {
   report::ReportStream page;
   if (!report::create_report_page(argv[2], calls, "callers.bbs", page)) return 0;
 
-  report::write_page_open(page, "Callers Log");
-  write_caller_table_start(page);
-  CallerRecord call;
-  while (read_caller_record(calls, call)) write_caller_row(page, call);
-  report::close_data_file(calls);
-  report::write_page_close(page, report::PageNotice::without);
+  write_callers_log(calls, page);
   if (!report::close_report_stream(page)) {
     report::write_message("Can't write output file\n");
     return -1;

@@ -61,3 +61,12 @@ void write_user_row(report::ReportStream& page, const UserRecord& user) {
   write_centred_cell(page, report::format_packed_date(user.last_call_date));
   report::write_text(page, "</tr>\n");
 }
+
+void write_user_listing(report::DataFile& users, report::ReportStream& page) {
+  report::write_page_open(page, "User Listing");
+  write_user_table_start(page);
+  UserRecord user;
+  while (read_user_record(users, user)) write_user_row(page, user);
+  report::close_data_file(users);
+  report::write_page_close(page, report::PageNotice::with);
+}

@@ -12,6 +12,10 @@
 // it says nothing about the password, not even its length.
 inline constexpr std::string_view password_mask = "********";
 
+// Writes the whole User Listing page: the frame, the table and one row for
+// each whole record left in `users`, which is closed after the last one.
+void write_user_listing(report::DataFile& users, report::ReportStream& page);
+
 // Writes the table's start and its header row.
 void write_user_table_start(report::ReportStream& page);
 

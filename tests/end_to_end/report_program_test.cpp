@@ -2,12 +2,16 @@
 // console bytes and the exit status: good runs, refusals, and file systems
 // that fail.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "record_builder.h"
@@ -274,6 +278,88 @@ TEST_P(ReportProgram, CarriesPathsOfAnyLength) {
   EXPECT_EQ(run.console, program.opening + program.done);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(mask_stamp(read_file((deep / "the page.htm").string())), expected_page(program));
+}
+
+TEST_P(ReportProgram, PermissionsAreRespected) {
+  // The unprivileged run must reach the folder and the readable data file.
+  namespace fs = std::filesystem;
+  fs::permissions(folder.path(), fs::perms(0755));
+  const std::string data = program.fixture();
+  write_file(data_path, data);
+  fs::permissions(data_path, fs::perms(0644));
+  write_file(folder / "locked.bbs", data);
+  fs::permissions(folder / "locked.bbs", fs::perms::none);
+  fs::create_directory(folder / "read-only");
+  fs::permissions(folder / "read-only", fs::perms(0555));
+
+  auto run = run_program(program.path, {folder / "locked.bbs", page_path}, {.unprivileged = true});
+  EXPECT_EQ(run.console, program.opening + program.cannot_open);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_FALSE(fs::exists(page_path));
+
+  run = run_program(program.path, {data_path, folder / "read-only/page.htm"},
+                    {.unprivileged = true});
+  EXPECT_EQ(run.console, program.opening + cannot_create);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_FALSE(fs::exists(folder / "read-only/page.htm"));
+  EXPECT_EQ(read_file(data_path), data);
+}
+
+TEST_P(ReportProgram, ReadsADataFileFedThroughAPipe) {
+  ASSERT_EQ(::mkfifo(data_path.c_str(), 0600), 0);
+  const std::string data = program.fixture();
+  // Another process's pace: the records arrive in uneven pieces.
+  std::thread feeder([&] {
+    const int fd = ::open(data_path.c_str(), O_WRONLY);
+    for (std::size_t at = 0; at < data.size(); at += 97) {
+      const std::size_t piece = std::min<std::size_t>(97, data.size() - at);
+      if (::write(fd, data.data() + at, piece) != static_cast<ssize_t>(piece)) break;
+      ::usleep(200);
+    }
+    ::close(fd);
+  });
+  const auto run = run_program(program.path, {data_path, page_path});
+  feeder.join();
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page(program));
+}
+
+TEST_P(ReportProgram, WritesAPageIntoAPipe) {
+  write_file(data_path, program.fixture());
+  ASSERT_EQ(::mkfifo(page_path.c_str(), 0600), 0);
+  std::string page;
+  std::thread reader([&] { page = read_file(page_path); });
+  const auto run = run_program(program.path, {data_path, page_path});
+  reader.join();
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(page), expected_page(program));
+}
+
+TEST_P(ReportProgram, UnusualPathsAreJustPaths) {
+  struct Case {
+    std::string data_file;
+    std::string report;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"user data.bbs", "the page.htm", "spaces"},
+      {"d\xE4t\xFF.bbs", "p\xC3\xA4ge.htm", "bytes above 127"},
+      {"-data.bbs", "--page.htm", "leading dashes"},
+      {"C:\\BBS\\data.bbs", "page\\out.htm", "backslashes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    write_file(folder / c.data_file, program.fixture());
+    const auto run = run_program(program.path, {c.data_file, c.report}, {folder.path().string()});
+    EXPECT_EQ(run.console, program.opening + program.done);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(mask_stamp(read_file(folder / c.report)), expected_page(program));
+  }
+  // An option-like argument is a path like any other.
+  const auto run = run_program(program.path, {"--help", page_path});
+  EXPECT_EQ(run.console, program.opening + program.cannot_open);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReportProgram, testing::Values(rostrix, caltrix),

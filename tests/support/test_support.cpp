@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -64,6 +65,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     ::close(console[0]);
     ::close(console[1]);
     ::close(STDIN_FILENO);
+    if (options.unprivileged && ::getuid() == 0) {
+      constexpr uid_t nobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) _exit(125);
+    }
     if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) _exit(126);
     if (options.file_size_limit >= 0) {
       ::signal(SIGXFSZ, SIG_IGN);

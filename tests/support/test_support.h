@@ -35,6 +35,7 @@ struct RunOptions {
   std::string working_folder;      // empty: the test's own
   long long file_size_limit = -1;  // bytes; -1: none. SIGXFSZ is ignored.
   std::string console_file;        // standard output goes there instead of `console`
+  bool unprivileged = false;       // when run by root, run as nobody so permissions count
 };
 
 struct ProgramRun {
