@@ -1,0 +1,122 @@
+#include "fuzz_harness.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzzing {
+namespace {
+
+// An in-memory file, reached by path like any file on disk.
+struct MemoryFile {
+  int fd = -1;
+  std::string path;
+};
+
+MemoryFile memory_file(const char* name) {
+  MemoryFile file;
+  file.fd = ::memfd_create(name, 0);
+  if (file.fd < 0) std::abort();
+  file.path = "/proc/self/fd/" + std::to_string(file.fd);
+  return file;
+}
+
+void fail(const std::string& why) {
+  std::fprintf(stderr, "unsound page: %s\n", why.c_str());
+  std::abort();
+}
+
+std::string_view after_stamp(std::string_view page) {
+  constexpr std::string_view lead = "Status Report - ";
+  const std::size_t at = page.find(lead);
+  return at == std::string_view::npos ? std::string_view() : page.substr(at + lead.size() + 17);
+}
+
+bool take(std::string_view& rest, std::string_view token) {
+  if (rest.substr(0, token.size()) != token) return false;
+  rest.remove_prefix(token.size());
+  return true;
+}
+
+// Cell text may hold any byte but '<' and '>', and '&' only as one of the
+// three references.
+bool is_plain_text(std::string_view text) {
+  if (text.find_first_of("<>") != std::string_view::npos) return false;
+  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    const std::string_view reference = text.substr(at);
+    if (!reference.starts_with("&amp;") && !reference.starts_with("&lt;") &&
+        !reference.starts_with("&gt;")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string make_page(std::span<const unsigned char> input, PageWriter write_page) {
+  static const MemoryFile data = memory_file("data");
+  static const MemoryFile page_file = memory_file("page");
+  if (::ftruncate(data.fd, 0) != 0 ||
+      ::pwrite(data.fd, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) {
+    std::abort();
+  }
+  static report::DataFile data_file;
+  static report::ReportStream page;
+  if (!report::open_data_file(data.path.c_str(), data_file) ||
+      report::create_report_stream(page_file.path.c_str(), data_file, page) !=
+          report::ReportCreation::created) {
+    fail("cannot open the in-memory files");
+  }
+  write_page(data_file, page);
+  if (!report::close_report_stream(page)) fail("page not written whole");
+
+  std::string stored(static_cast<std::size_t>(::lseek(page_file.fd, 0, SEEK_END)), '\0');
+  if (::pread(page_file.fd, stored.data(), stored.size(), 0) != static_cast<ssize_t>(stored.size())) {
+    std::abort();
+  }
+  return stored;
+}
+
+std::string check_page(std::string_view page, std::string_view empty_page, std::size_t records,
+                       std::span<const CellShape> row) {
+  // The frame and header: the empty page up to its table's end, stamp aside.
+  const std::size_t header_end = empty_page.find("</table>");
+  const std::size_t stamp_end = empty_page.size() - after_stamp(empty_page).size();
+  if (page.substr(0, stamp_end - 17) != empty_page.substr(0, stamp_end - 17)) return "page opening";
+  std::string_view rest = after_stamp(page);
+  if (!take(rest, empty_page.substr(stamp_end, header_end - stamp_end))) return "header row";
+  const std::string_view closing = empty_page.substr(header_end);
+  if (!rest.ends_with(closing)) return "page closing";
+  rest.remove_suffix(closing.size());
+
+  for (std::size_t record = 0; record < records; ++record) {
+    if (!take(rest, "<tr>\r\n")) return "row " + std::to_string(record) + " start";
+    for (const CellShape& cell : row) {
+      if (!take(rest, cell.cell_open) || !take(rest, cell.font_open)) {
+        return "cell opening in row " + std::to_string(record);
+      }
+      constexpr std::string_view cell_close = "</font></td>\r\n";
+      const std::size_t text_end = rest.find(cell_close);
+      if (text_end == std::string_view::npos) return "cell end in row " + std::to_string(record);
+      if (!is_plain_text(rest.substr(0, text_end))) {
+        return "markup in cell text in row " + std::to_string(record);
+      }
+      rest.remove_prefix(text_end + cell_close.size());
+    }
+    if (!take(rest, "</tr>\r\n")) return "row " + std::to_string(record) + " end";
+  }
+  return rest.empty() ? "" : "more rows than whole records";
+}
+
+void fuzz_one_input(std::span<const unsigned char> input, std::size_t record_size,
+                    PageWriter write_page, std::span<const CellShape> row) {
+  static const std::string empty_page = make_page({}, write_page);
+  const std::string why =
+      check_page(make_page(input, write_page), empty_page, input.size() / record_size, row);
+  if (!why.empty()) fail(why);
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,22 @@
+// Arbitrary bytes as a user file, through ROSTRIX's reading and page writing.
+#include <cstdint>
+
+#include "fuzz_harness.h"
+#include "user_listing.h"
+#include "user_record.h"
+
+namespace {
+
+constexpr std::string_view font = "<font face=\"Arial\">";
+constexpr fuzzing::CellShape left{
+    "<td align=\"left\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\">", font};
+constexpr fuzzing::CellShape centred{
+    "<td align=\"center\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\">", font};
+constexpr fuzzing::CellShape row[] = {left, left, centred, centred, left, centred, centred, centred};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::fuzz_one_input({data, size}, user_record_size, write_user_listing, row);
+  return 0;
+}
