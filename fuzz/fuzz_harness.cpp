@@ -74,7 +74,8 @@ std::string make_page(std::span<const unsigned char> input, PageWriter write_pag
   if (!report::close_report_stream(page)) fail("page not written whole");
 
   std::string stored(static_cast<std::size_t>(::lseek(page_file.fd, 0, SEEK_END)), '\0');
-  if (::pread(page_file.fd, stored.data(), stored.size(), 0) != static_cast<ssize_t>(stored.size())) {
+  if (::pread(page_file.fd, stored.data(), stored.size(), 0) !=
+      static_cast<ssize_t>(stored.size())) {
     std::abort();
   }
   return stored;

@@ -8,11 +8,12 @@
 namespace {
 
 constexpr std::string_view font = "<font face=\"Arial\">";
-constexpr fuzzing::CellShape left{
-    "<td align=\"left\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\">", font};
+constexpr fuzzing::CellShape left{"<td align=\"left\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\">",
+                                  font};
 constexpr fuzzing::CellShape centred{
     "<td align=\"center\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\">", font};
-constexpr fuzzing::CellShape row[] = {left, left, centred, centred, left, centred, centred, centred};
+constexpr fuzzing::CellShape row[] = {left, left,    centred, centred,
+                                      left, centred, centred, centred};
 
 }  // namespace
 

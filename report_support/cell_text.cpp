@@ -6,9 +6,12 @@ namespace {
 
 std::string_view character_reference(char byte) {
   switch (byte) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    default: return "&gt;";
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    default:
+      return "&gt;";
   }
 }
 

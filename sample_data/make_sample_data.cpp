@@ -39,24 +39,81 @@ struct Random {
 };
 
 // CP437: 0x81 u-umlaut, 0x82 e-acute, 0x84 a-umlaut, 0x94 o-umlaut, 0xA4 n-tilde.
-const std::vector<std::string> first_names = {
-    "James",  "Mary",   "Robert", "Patricia", "John",    "Jennifer", "Michael", "Linda",
-    "David",  "Susan",  "Karen",  "Thomas",   "Nancy",   "Daniel",   "Lisa",    "Paul",
-    "Sandra", "Steven", "Donna",  "Kevin",    "Jos\x82", "J\x81rgen", "Ren\x82" "e", "Bj\x94rn"};
-const std::vector<std::string> last_names = {
-    "Smith",  "Johnson", "Williams", "Brown",       "Jones",  "Miller",  "Davis",
-    "Wilson", "Anderson", "Taylor",  "Moore",       "Jackson", "Martin", "Thompson",
-    "White",  "Harris",  "Clark",    "Lewis",       "Walker", "Young",   "M\x81ller",
-    "Pe\xA4" "a", "Sj\x94gren", "Lef\x8A" "bvre"};
-const std::vector<std::string> places = {
-    "Portland, OR",      "Austin, TX",       "Columbus, OH",   "Raleigh, NC",
-    "Toronto, ON",       "Montr\x82" "al, QC",  "Vancouver, BC",  "Leeds, England",
-    "Glasgow, Scotland", "Z\x81rich, Switzerland", "K\x94ln, Germany", "Malm\x94, Sweden",
-    "Melbourne, VIC",    "Auckland, NZ",     "Tucson, AZ",     "Des Moines, IA",
-    "Boise, ID",         "Albany, NY",       "Sacramento, CA", "Halifax, NS"};
+const std::vector<std::string> first_names = {"James",
+                                              "Mary",
+                                              "Robert",
+                                              "Patricia",
+                                              "John",
+                                              "Jennifer",
+                                              "Michael",
+                                              "Linda",
+                                              "David",
+                                              "Susan",
+                                              "Karen",
+                                              "Thomas",
+                                              "Nancy",
+                                              "Daniel",
+                                              "Lisa",
+                                              "Paul",
+                                              "Sandra",
+                                              "Steven",
+                                              "Donna",
+                                              "Kevin",
+                                              "Jos\x82",
+                                              "J\x81rgen",
+                                              "Ren\x82"
+                                              "e",
+                                              "Bj\x94rn"};
+const std::vector<std::string> last_names = {"Smith",
+                                             "Johnson",
+                                             "Williams",
+                                             "Brown",
+                                             "Jones",
+                                             "Miller",
+                                             "Davis",
+                                             "Wilson",
+                                             "Anderson",
+                                             "Taylor",
+                                             "Moore",
+                                             "Jackson",
+                                             "Martin",
+                                             "Thompson",
+                                             "White",
+                                             "Harris",
+                                             "Clark",
+                                             "Lewis",
+                                             "Walker",
+                                             "Young",
+                                             "M\x81ller",
+                                             "Pe\xA4"
+                                             "a",
+                                             "Sj\x94gren",
+                                             "Lef\x8A"
+                                             "bvre"};
+const std::vector<std::string> places = {"Portland, OR",
+                                         "Austin, TX",
+                                         "Columbus, OH",
+                                         "Raleigh, NC",
+                                         "Toronto, ON",
+                                         "Montr\x82"
+                                         "al, QC",
+                                         "Vancouver, BC",
+                                         "Leeds, England",
+                                         "Glasgow, Scotland",
+                                         "Z\x81rich, Switzerland",
+                                         "K\x94ln, Germany",
+                                         "Malm\x94, Sweden",
+                                         "Melbourne, VIC",
+                                         "Auckland, NZ",
+                                         "Tucson, AZ",
+                                         "Des Moines, IA",
+                                         "Boise, ID",
+                                         "Albany, NY",
+                                         "Sacramento, CA",
+                                         "Halifax, NS"};
 const std::vector<std::string> handles = {
-    "Nightcrawler", "ByteRider", "Phreak", "ModemMan", "Zmodem Kid", "Lord Baud", "Ansi Queen",
-    "Dial Tone",    "Carrier",   "Sysop Jr", "Echomail", "FidoFan", "Netrunner", "Packet"};
+    "Nightcrawler", "ByteRider", "Phreak",   "ModemMan", "Zmodem Kid", "Lord Baud", "Ansi Queen",
+    "Dial Tone",    "Carrier",   "Sysop Jr", "Echomail", "FidoFan",    "Netrunner", "Packet"};
 
 std::string person(Random& random) {
   return random.pick(first_names) + " " + random.pick(last_names);
@@ -77,8 +134,8 @@ sample::User ordinary_user(Random& random) {
   sample::User user;
   user.name = person(random);
   user.location = random.pick(places);
-  user.alias = random.between(0, 2) == 0 ? user.name.substr(0, user.name.find(' '))
-                                         : random.pick(handles);
+  user.alias =
+      random.between(0, 2) == 0 ? user.name.substr(0, user.name.find(' ')) : random.pick(handles);
   user.password = password(random);
   user.call_count = static_cast<std::uint16_t>(random.between(1, 2500));
   const int first_year = random.between(1990, 2024);
@@ -92,10 +149,15 @@ std::vector<sample::User> bundled_users() {
   return {
       {"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1", 4711,
        sample::pack_date(2026, 12, 12), sample::pack_date(1991, 3, 4), 100},
-      {"Bartholomew A Fitzwilliam-Montgomery", "Newcastle upon Tyne, England",
-       "Barty", "hunter2", 87, sample::pack_date(2025, 1, 30), sample::pack_date(1999, 12, 31), 30},
-      {"Ren\x82" "e Lef\x8A" "bvre", "Montr\x82" "al, QC", "Tom & Jerry", "cheese", 312,
-       sample::pack_date(2000, 1, 15), sample::pack_date(1996, 7, 8), 20},
+      {"Bartholomew A Fitzwilliam-Montgomery", "Newcastle upon Tyne, England", "Barty", "hunter2",
+       87, sample::pack_date(2025, 1, 30), sample::pack_date(1999, 12, 31), 30},
+      {"Ren\x82"
+       "e Lef\x8A"
+       "bvre",
+       "Montr\x82"
+       "al, QC",
+       "Tom & Jerry", "cheese", 312, sample::pack_date(2000, 1, 15), sample::pack_date(1996, 7, 8),
+       20},
       {"Guest", "", "", "", 0, 0, 0, 0},
   };
 }
@@ -129,8 +191,8 @@ struct CallClock {
 
 std::vector<sample::Call> bundled_calls() {
   return {
-      {"Mark Hollis", "Portland, OR", sample::pack_date(1998, 6, 11),
-       sample::pack_time(13, 55, 54), 4711},
+      {"Mark Hollis", "Portland, OR", sample::pack_date(1998, 6, 11), sample::pack_time(13, 55, 54),
+       4711},
       {"<script>alert(1)</script>", "Nowhere & Everywhere", sample::pack_date(1998, 6, 11),
        sample::pack_time(23, 59, 58), 1},
       {"J\x81rgen M\x81ller", "K\x94ln, Germany", sample::pack_date(1998, 6, 12),

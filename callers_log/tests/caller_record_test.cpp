@@ -1,8 +1,9 @@
+#include "caller_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "caller_record.h"
 #include "record_builder.h"
 #include "test_support.h"
 
@@ -11,9 +12,7 @@ namespace {
 using testing_support::ScratchFolder;
 using testing_support::write_file;
 
-std::string text_of(std::span<const unsigned char> field) {
-  return {field.begin(), field.end()};
-}
+std::string text_of(std::span<const unsigned char> field) { return {field.begin(), field.end()}; }
 
 TEST(CallerRecord, DecodesEachFieldFromItsOffset) {
   // Unread bytes hold 0xEE, so a field taken from the wrong place shows.

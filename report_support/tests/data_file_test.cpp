@@ -42,9 +42,14 @@ TEST(DataFile, YieldsEveryWholeRecordAndDropsATrailingPart) {
     std::size_t records;
   };
   const Case cases[] = {
-      {0, 460, 0},         {459, 460, 0},          {460, 460, 1},
-      {461, 460, 1},       {460 * 300, 460, 300},  {460 * 300 - 1, 460, 299},
-      {block, 128, block / 128}, {block + 1, 128, block / 128},
+      {0, 460, 0},
+      {459, 460, 0},
+      {460, 460, 1},
+      {461, 460, 1},
+      {460 * 300, 460, 300},
+      {460 * 300 - 1, 460, 299},
+      {block, 128, block / 128},
+      {block + 1, 128, block / 128},
       {3 * block + 100, 460, (3 * block + 100) / 460},
   };
   for (const auto& c : cases) {

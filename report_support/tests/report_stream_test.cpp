@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,9 +99,8 @@ TEST(ReportStream, NeverEmptiesTheDataFileWhateverThePathLooksLike) {
 
   report::DataFile data;
   ASSERT_TRUE(report::open_data_file(data_path.c_str(), data));
-  for (const std::string& report_path :
-       {data_path, folder / "./user.bbs", folder / "hard.bbs", folder / "soft.bbs",
-        folder / "softer.bbs"}) {
+  for (const std::string& report_path : {data_path, folder / "./user.bbs", folder / "hard.bbs",
+                                         folder / "soft.bbs", folder / "softer.bbs"}) {
     SCOPED_TRACE(report_path);
     report::ReportStream stream;
     EXPECT_EQ(report::create_report_stream(report_path.c_str(), data, stream),
@@ -115,8 +113,8 @@ TEST(ReportStream, NeverEmptiesTheDataFileWhateverThePathLooksLike) {
 TEST(ReportStream, CreationFailsWhereNoFileCanBe) {
   ScratchFolder folder;
   report::DataFile no_data_file;
-  for (const std::string& path : {folder / "missing/page.htm", folder.path().string(),
-                                  std::string()}) {
+  for (const std::string& path :
+       {folder / "missing/page.htm", folder.path().string(), std::string()}) {
     SCOPED_TRACE(path);
     report::ReportStream stream;
     EXPECT_EQ(report::create_report_stream(path.c_str(), no_data_file, stream),

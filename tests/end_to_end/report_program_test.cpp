@@ -1,8 +1,8 @@
 // Runs the built ROSTRIX and CALTRIX and checks each page byte for byte, the
 // console bytes and the exit status: good runs, refusals, and file systems
 // that fail.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,18 +33,22 @@ constexpr int failed_status = 255;  // -1 as a POSIX shell sees it
 // an all-zero record and a trailing part-record.
 std::string hostile_user_file() {
   std::string bytes;
-  sample::append_record(bytes, sample::encode_user({"Mark Hollis", "Portland, OR", "<b>Sysop</b>",
-                                                    "trustno1", 4711, pack_date(2026, 12, 12),
-                                                    pack_date(1991, 3, 4), 100}));
   sample::append_record(
-      bytes, sample::encode_user({"Bartholomew A Fitzwilliam-Montgomery", "Line one\nLine two",
-                                  "Tom & Jerry", "hunter2", 65535, pack_date(2000, 1, 15),
-                                  static_cast<std::uint16_t>(13 << 5), 0},
-                                 0xEE));
+      bytes, sample::encode_user({"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1", 4711,
+                                  pack_date(2026, 12, 12), pack_date(1991, 3, 4), 100}));
   sample::append_record(
-      bytes, sample::encode_user({"Ren\x82" "e Lef\x8A" "bvre", "Montr\x82" "al\r\nQC",
-                                  std::string(21, 'A'), "cheese", 1, 0xFFFF, 0, 1},
-                                 '>'));
+      bytes, sample::encode_user(
+                 {"Bartholomew A Fitzwilliam-Montgomery", "Line one\nLine two", "Tom & Jerry",
+                  "hunter2", 65535, pack_date(2000, 1, 15), static_cast<std::uint16_t>(13 << 5), 0},
+                 0xEE));
+  sample::append_record(bytes,
+                        sample::encode_user({"Ren\x82"
+                                             "e Lef\x8A"
+                                             "bvre",
+                                             "Montr\x82"
+                                             "al\r\nQC",
+                                             std::string(21, 'A'), "cheese", 1, 0xFFFF, 0, 1},
+                                            '>'));
   sample::append_record(bytes, sample::UserBytes{});
   bytes += std::string(459, '<');
   return bytes;
@@ -52,17 +56,16 @@ std::string hostile_user_file() {
 
 std::string hostile_callers_log() {
   std::string bytes;
-  sample::append_record(bytes, sample::encode_call({"Mark Hollis", "Portland, OR",
-                                                    pack_date(1998, 6, 11),
-                                                    pack_time(13, 55, 54), 4711}));
-  sample::append_record(bytes, sample::encode_call({"<script>alert('x')</script>&", "Up\nDown",
-                                                    0xFFFF, 0xFFFF, 65535},
-                                                   0xEE));
+  sample::append_record(bytes,
+                        sample::encode_call({"Mark Hollis", "Portland, OR", pack_date(1998, 6, 11),
+                                             pack_time(13, 55, 54), 4711}));
   sample::append_record(
-      bytes, sample::encode_call({"Bartholomew A Fitzwilliam-Montgomery",
-                                  "J\x81rgen's place, K\x94ln\r\nGermany!!!!!!!", pack_date(2000, 1, 15),
-                                  pack_time(0, 0, 1), 1},
-                                 '<'));
+      bytes, sample::encode_call(
+                 {"<script>alert('x')</script>&", "Up\nDown", 0xFFFF, 0xFFFF, 65535}, 0xEE));
+  sample::append_record(bytes, sample::encode_call({"Bartholomew A Fitzwilliam-Montgomery",
+                                                    "J\x81rgen's place, K\x94ln\r\nGermany!!!!!!!",
+                                                    pack_date(2000, 1, 15), pack_time(0, 0, 1), 1},
+                                                   '<'));
   sample::append_record(bytes, sample::CallerBytes{});
   bytes += std::string(127, '>');
   return bytes;
@@ -84,15 +87,15 @@ std::string many_calls() {
 struct Program {
   const char* name;
   std::string path;
-  std::string (*fixture)();  // a hostile data file
+  std::string (*fixture)();        // a hostile data file
   std::string (*large_fixture)();  // a page of several buffers' worth
   const char* expected_page;       // golden page made from `fixture`, stamp masked
   std::string opening;             // console before anything can go wrong
   std::string usage;
   std::string cannot_open;
   std::string names_data_file;
-  std::string done;                // console after a good run
-  std::string page_not_written;    // console when the page did not reach the file
+  std::string done;              // console after a good run
+  std::string page_not_written;  // console when the page did not reach the file
 };
 
 // Names the program in test output instead of dumping its bytes.
@@ -297,8 +300,8 @@ TEST_P(ReportProgram, PermissionsAreRespected) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(fs::exists(page_path));
 
-  run = run_program(program.path, {data_path, folder / "read-only/page.htm"},
-                    {.unprivileged = true});
+  run =
+      run_program(program.path, {data_path, folder / "read-only/page.htm"}, {.unprivileged = true});
   EXPECT_EQ(run.console, program.opening + cannot_create);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(fs::exists(folder / "read-only/page.htm"));

@@ -67,7 +67,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     ::close(STDIN_FILENO);
     if (options.unprivileged && ::getuid() == 0) {
       constexpr uid_t nobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) _exit(125);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+        _exit(125);
     }
     if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) _exit(126);
     if (options.file_size_limit >= 0) {
@@ -126,7 +127,8 @@ std::string stamp_of(const std::string& page) {
 
 std::string mask_stamp(std::string page) {
   const std::size_t at = page.find(stamp_lead);
-  if (at != std::string::npos) page.replace(at + stamp_lead.size(), stamp_size, "MM/DD/YY HH:MM:SS");
+  if (at != std::string::npos)
+    page.replace(at + stamp_lead.size(), stamp_size, "MM/DD/YY HH:MM:SS");
   return page;
 }
 

@@ -1,19 +1,18 @@
+#include "user_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "record_builder.h"
 #include "test_support.h"
-#include "user_record.h"
 
 namespace {
 
 using testing_support::ScratchFolder;
 using testing_support::write_file;
 
-std::string text_of(std::span<const unsigned char> field) {
-  return {field.begin(), field.end()};
-}
+std::string text_of(std::span<const unsigned char> field) { return {field.begin(), field.end()}; }
 
 TEST(UserRecord, DecodesEachFieldFromItsOffset) {
   const sample::User stored{"Mark Hollis", "Portland, OR", "Sysop", "secret",
