@@ -24,7 +24,7 @@ MemoryFile memory_file(const char* name) {
 }
 
 void fail(const std::string& why) {
-  std::fprintf(stderr, "unsound page: %s\n", why.c_str());
+  (void)std::fprintf(stderr, "unsound page: %s\n", why.c_str());
   std::abort();
 }
 

@@ -41,13 +41,16 @@ void copy_text_field(std::span<const unsigned char> bytes, std::size_t offset,
   std::copy(source.begin(), source.end(), field.begin());
 }
 
+// Bytes moved per system call when reading a data file or writing a page.
+inline constexpr std::size_t io_block_size = std::size_t{64} * 1024;
+
 // ---------------------------------------------------------------------------
 // Data file: an existing file of fixed-size records, read in large blocks.
 
 struct DataFile {
   platform::Handle handle = platform::no_handle;
   platform::FileIdentity identity{};
-  std::array<unsigned char, 64 * 1024> block{};
+  std::array<unsigned char, io_block_size> block{};
   std::size_t block_used = 0;
   std::size_t block_pos = 0;
   bool at_end = false;
@@ -73,7 +76,7 @@ struct ReportStream {
   platform::Handle handle = platform::no_handle;
   bool failed = false;  // some output could not be written; the rest is dropped
   std::size_t used = 0;
-  std::array<char, 64 * 1024> buffer{};
+  std::array<char, io_block_size> buffer{};
 };
 
 enum class ReportCreation {

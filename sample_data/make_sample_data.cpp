@@ -38,79 +38,27 @@ struct Random {
   }
 };
 
-// CP437: 0x81 u-umlaut, 0x82 e-acute, 0x84 a-umlaut, 0x94 o-umlaut, 0xA4 n-tilde.
-const std::vector<std::string> first_names = {"James",
-                                              "Mary",
-                                              "Robert",
-                                              "Patricia",
-                                              "John",
-                                              "Jennifer",
-                                              "Michael",
-                                              "Linda",
-                                              "David",
-                                              "Susan",
-                                              "Karen",
-                                              "Thomas",
-                                              "Nancy",
-                                              "Daniel",
-                                              "Lisa",
-                                              "Paul",
-                                              "Sandra",
-                                              "Steven",
-                                              "Donna",
-                                              "Kevin",
-                                              "Jos\x82",
-                                              "J\x81rgen",
-                                              "Ren\x82"
-                                              "e",
-                                              "Bj\x94rn"};
-const std::vector<std::string> last_names = {"Smith",
-                                             "Johnson",
-                                             "Williams",
-                                             "Brown",
-                                             "Jones",
-                                             "Miller",
-                                             "Davis",
-                                             "Wilson",
-                                             "Anderson",
-                                             "Taylor",
-                                             "Moore",
-                                             "Jackson",
-                                             "Martin",
-                                             "Thompson",
-                                             "White",
-                                             "Harris",
-                                             "Clark",
-                                             "Lewis",
-                                             "Walker",
-                                             "Young",
-                                             "M\x81ller",
-                                             "Pe\xA4"
-                                             "a",
-                                             "Sj\x94gren",
-                                             "Lef\x8A"
-                                             "bvre"};
-const std::vector<std::string> places = {"Portland, OR",
-                                         "Austin, TX",
-                                         "Columbus, OH",
-                                         "Raleigh, NC",
-                                         "Toronto, ON",
-                                         "Montr\x82"
-                                         "al, QC",
-                                         "Vancouver, BC",
-                                         "Leeds, England",
-                                         "Glasgow, Scotland",
-                                         "Z\x81rich, Switzerland",
-                                         "K\x94ln, Germany",
-                                         "Malm\x94, Sweden",
-                                         "Melbourne, VIC",
-                                         "Auckland, NZ",
-                                         "Tucson, AZ",
-                                         "Des Moines, IA",
-                                         "Boise, ID",
-                                         "Albany, NY",
-                                         "Sacramento, CA",
-                                         "Halifax, NS"};
+// CP437 letters, in octal so no escape runs into the letter after it:
+// \201 u-umlaut, \202 e-acute, \212 e-grave, \224 o-umlaut, \244 n-tilde.
+const std::vector<std::string> first_names = {
+    "James",  "Mary",   "Robert", "Patricia", "John",    "Jennifer",  "Michael",  "Linda",
+    "David",  "Susan",  "Karen",  "Thomas",   "Nancy",   "Daniel",    "Lisa",     "Paul",
+    "Sandra", "Steven", "Donna",  "Kevin",    "Jos\202", "J\201rgen", "Ren\202e", "Bj\224rn"};
+const std::vector<std::string> last_names = {
+    "Smith",  "Johnson",  "Williams",  "Brown",   "Jones",      "Miller",
+    "Davis",  "Wilson",   "Anderson",  "Taylor",  "Moore",      "Jackson",
+    "Martin", "Thompson", "White",     "Harris",  "Clark",      "Lewis",
+    "Walker", "Young",    "M\201ller", "Pe\244a", "Sj\224gren", "Lef\212bvre"};
+const std::vector<std::string> places = {"Portland, OR",      "Austin, TX",
+                                         "Columbus, OH",      "Raleigh, NC",
+                                         "Toronto, ON",       "Montr\202al, QC",
+                                         "Vancouver, BC",     "Leeds, England",
+                                         "Glasgow, Scotland", "Z\201rich, Switzerland",
+                                         "K\224ln, Germany",  "Malm\224, Sweden",
+                                         "Melbourne, VIC",    "Auckland, NZ",
+                                         "Tucson, AZ",        "Des Moines, IA",
+                                         "Boise, ID",         "Albany, NY",
+                                         "Sacramento, CA",    "Halifax, NS"};
 const std::vector<std::string> handles = {
     "Nightcrawler", "ByteRider", "Phreak",   "ModemMan", "Zmodem Kid", "Lord Baud", "Ansi Queen",
     "Dial Tone",    "Carrier",   "Sysop Jr", "Echomail", "FidoFan",    "Netrunner", "Packet"};
@@ -151,13 +99,8 @@ std::vector<sample::User> bundled_users() {
        sample::pack_date(2026, 12, 12), sample::pack_date(1991, 3, 4), 100},
       {"Bartholomew A Fitzwilliam-Montgomery", "Newcastle upon Tyne, England", "Barty", "hunter2",
        87, sample::pack_date(2025, 1, 30), sample::pack_date(1999, 12, 31), 30},
-      {"Ren\x82"
-       "e Lef\x8A"
-       "bvre",
-       "Montr\x82"
-       "al, QC",
-       "Tom & Jerry", "cheese", 312, sample::pack_date(2000, 1, 15), sample::pack_date(1996, 7, 8),
-       20},
+      {"Ren\202e Lef\212bvre", "Montr\202al, QC", "Tom & Jerry", "cheese", 312,
+       sample::pack_date(2000, 1, 15), sample::pack_date(1996, 7, 8), 20},
       {"Guest", "", "", "", 0, 0, 0, 0},
   };
 }
@@ -195,7 +138,7 @@ std::vector<sample::Call> bundled_calls() {
        4711},
       {"<script>alert(1)</script>", "Nowhere & Everywhere", sample::pack_date(1998, 6, 11),
        sample::pack_time(23, 59, 58), 1},
-      {"J\x81rgen M\x81ller", "K\x94ln, Germany", sample::pack_date(1998, 6, 12),
+      {"J\201rgen M\201ller", "K\224ln, Germany", sample::pack_date(1998, 6, 12),
        sample::pack_time(0, 0, 0), 42},
   };
 }
@@ -252,7 +195,7 @@ void write_calls(RecordWriter& writer, std::size_t count, bool bundled) {
 int main(int argc, char* argv[]) {
   if (argc < 3 || argc > 4 ||
       (std::strcmp(argv[1], "users") != 0 && std::strcmp(argv[1], "callers") != 0)) {
-    std::fputs("usage: make_sample_data users|callers PATH [COUNT]\n", stderr);
+    (void)std::fputs("usage: make_sample_data users|callers PATH [COUNT]\n", stderr);
     return 2;
   }
   const bool bundled = argc == 3;

@@ -35,7 +35,7 @@ TEST(CallerRecord, AllZeroRecord) {
 }
 
 TEST(CallersLog, OneCallPerWholeRecord) {
-  const std::size_t sizes[] = {0, 127, 128, 129, 128 * 2, 128 * 1000, 128 * 1000 + 127};
+  const std::size_t sizes[] = {0, 127, 128, 129, 256, 128000, 128127};
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     std::string bytes;

@@ -151,8 +151,9 @@ std::vector<std::string> stamps_between(std::time_t from, std::time_t to) {
     char text[32];
     std::tm local{};
     localtime_r(&t, &local);
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1,
-                  local.tm_mday, local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+    (void)std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1,
+                        local.tm_mday, local.tm_year % 100, local.tm_hour, local.tm_min,
+                        local.tm_sec);
     stamps.emplace_back(text);
   }
   return stamps;

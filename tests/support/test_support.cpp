@@ -72,10 +72,11 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     if (!options.working_folder.empty() && ::chdir(options.working_folder.c_str()) != 0) _exit(126);
     if (options.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                          static_cast<rlim_t>(options.file_size_limit)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
+      if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(124);
+      }
     }
     ::execv(program.c_str(), argv.data());
     _exit(127);

@@ -47,7 +47,7 @@ TEST(UserRecord, AllZeroRecord) {
 }
 
 TEST(UserFile, OneUserPerWholeRecord) {
-  const std::size_t sizes[] = {0, 459, 460, 461, 460 * 2, 460 * 150, 460 * 150 + 459};
+  const std::size_t sizes[] = {0, 459, 460, 461, 920, 69000, 69459};
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     std::string bytes;
