@@ -5,15 +5,18 @@
 
 namespace {
 
-constexpr std::string_view cell_open =
-    "<td align=\"center\" bgcolor=\"#FFFFFF\"><font face=\"Arial\" size=\"2\">";
-constexpr std::string_view cell_close = "</font></td>\n";
+using report::stored_text;
+using report::write_stored;
 
-void write_text_cell(report::ReportStream& page, std::span<const unsigned char> field) {
-  report::write_text(page, cell_open);
-  report::write_text_cell_value(page, field);
-  report::write_text(page, cell_close);
-}
+constexpr char cell_open[] =
+    "<td align=\"center\" bgcolor=\"#FFFFFF\"><font face=\"Arial\" size=\"2\">";
+constexpr char cell_close[] = "</font></td>\n";
+
+constexpr auto row_start = stored_text("<tr>\n", cell_open);
+// The time is followed by a space inside its cell.
+constexpr auto after_time = stored_text(" ", cell_close, cell_open);
+constexpr auto between_cells = stored_text(cell_close, cell_open);
+constexpr auto row_end = stored_text(cell_close, "</tr>\n");
 
 }  // namespace
 
@@ -34,20 +37,17 @@ void write_caller_table_start(report::ReportStream& page) {
 }
 
 void write_caller_row(report::ReportStream& page, const CallerRecord& call) {
-  report::write_text(page, "<tr>\n");
-  report::write_text(page, cell_open);
-  report::write_text(page, report::format_packed_date(call.call_date));
+  write_stored(page, row_start);
+  report::write_packed_date(page, call.call_date);
   report::write_text(page, " ");
-  report::write_text(page, report::format_packed_time(call.call_time));
-  // The time is followed by a space inside the cell.
-  report::write_text(page, " ");
-  report::write_text(page, cell_close);
-  report::write_text(page, cell_open);
+  report::write_packed_time(page, call.call_time);
+  write_stored(page, after_time);
   report::write_unsigned(page, call.call_count);
-  report::write_text(page, cell_close);
-  write_text_cell(page, call.name);
-  write_text_cell(page, call.location);
-  report::write_text(page, "</tr>\n");
+  write_stored(page, between_cells);
+  report::write_text_cell_value(page, call.name);
+  write_stored(page, between_cells);
+  report::write_text_cell_value(page, call.location);
+  write_stored(page, row_end);
 }
 
 void write_callers_log(report::DataFile& calls, report::ReportStream& page) {

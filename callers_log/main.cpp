@@ -17,12 +17,13 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  report::DataFile calls;
+  // The buffers are large: keep them off the stack.
+  static report::DataFile calls;
   if (!open_callers_log(argv[1], calls)) {
     report::write_message("Can't open callers.bbs\n");
     return 0;
   }
-  report::ReportStream page;
+  static report::ReportStream page;
   if (!report::create_report_page(argv[2], calls, "callers.bbs", page)) return 0;
 
   write_callers_log(calls, page);

@@ -5,19 +5,6 @@
 #include "report_support.h"
 
 namespace report {
-namespace {
-
-void append_bytes(ReportStream& stream, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (stream.used == stream.buffer.size()) flush_report_stream(stream);
-    const std::size_t take = std::min(bytes.size(), stream.buffer.size() - stream.used);
-    std::memcpy(stream.buffer.data() + stream.used, bytes.data(), take);
-    stream.used += take;
-    bytes.remove_prefix(take);
-  }
-}
-
-}  // namespace
 
 ReportCreation create_report_stream(const char* path, const DataFile& data_file,
                                     ReportStream& stream) {
@@ -37,16 +24,28 @@ ReportCreation create_report_stream(const char* path, const DataFile& data_file,
   return ReportCreation::created;
 }
 
+char* reserve_output(ReportStream& stream, std::size_t size) {
+  if (stream.buffer.size() - stream.used < size) flush_report_stream(stream);
+  return stream.buffer.data() + stream.used;
+}
+
 void write_text(ReportStream& stream, std::string_view text) {
-  for (;;) {
-    const std::size_t line_end = text.find('\n');
-    if (line_end == std::string_view::npos) {
-      append_bytes(stream, text);
-      return;
-    }
-    append_bytes(stream, text.substr(0, line_end));
-    append_bytes(stream, "\r\n");
-    text.remove_prefix(line_end + 1);
+  while (!text.empty()) {
+    // Each byte takes at most two in stored form.
+    const std::size_t part = std::min(text.size(), io_block_size / 2);
+    char* out = reserve_output(stream, 2 * part);
+    commit_output(stream, store_text(text.substr(0, part), out));
+    text.remove_prefix(part);
+  }
+}
+
+void write_stored_bytes(ReportStream& stream, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (stream.used == stream.buffer.size()) flush_report_stream(stream);
+    const std::size_t take = std::min(bytes.size(), stream.buffer.size() - stream.used);
+    std::memcpy(stream.buffer.data() + stream.used, bytes.data(), take);
+    stream.used += take;
+    bytes.remove_prefix(take);
   }
 }
 
@@ -57,7 +56,10 @@ void write_unsigned(ReportStream& stream, unsigned value) {
     *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  append_bytes(stream, std::string_view(first, digits.end()));
+  const auto count = static_cast<std::size_t>(digits.end() - first);
+  char* out = reserve_output(stream, count);
+  std::memcpy(out, first, count);
+  commit_output(stream, out + count);
 }
 
 bool flush_report_stream(ReportStream& stream) {

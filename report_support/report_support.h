@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ void copy_text_field(std::span<const unsigned char> bytes, std::size_t offset,
 }
 
 // Bytes moved per system call when reading a data file or writing a page.
-inline constexpr std::size_t io_block_size = std::size_t{64} * 1024;
+inline constexpr std::size_t io_block_size = std::size_t{256} * 1024;
 
 // ---------------------------------------------------------------------------
 // Data file: an existing file of fixed-size records, read in large blocks.
@@ -69,8 +70,38 @@ bool read_record(DataFile& file, std::span<unsigned char> record);
 void close_data_file(DataFile& file);
 
 // ---------------------------------------------------------------------------
-// Report stream: a page written in text form. Every LF is stored as CR LF, in
-// this one place, and no other byte is changed.
+// Report stream: a page written in text form. Every LF is stored as CR LF
+// and no other byte is changed; store_text below is that rule, used both at
+// run time and for the fixed templates, which are kept in stored form.
+
+// Copies `text` to `out` in stored form and returns the end of what it wrote
+// (at most twice the size of `text`).
+constexpr char* store_text(std::string_view text, char* out) {
+  for (const char byte : text) {
+    if (byte == '\n') *out++ = '\r';
+    *out++ = byte;
+  }
+  return out;
+}
+
+// A fixed text of the page, already in stored form, so that writing it is a
+// single copy. Made at compile time by stored_text.
+template <std::size_t Capacity>
+struct StoredText {
+  std::array<char, Capacity> bytes{};
+  std::size_t size = 0;
+  constexpr std::string_view view() const { return {bytes.data(), size}; }
+};
+
+// The stored form of the concatenated `parts` (string literals).
+template <std::size_t... Sizes>
+consteval auto stored_text(const char (&... parts)[Sizes]) {
+  StoredText<(0 + ... + (2 * Sizes))> text;
+  char* out = text.bytes.data();
+  ((out = store_text(std::string_view(parts, Sizes - 1), out)), ...);
+  text.size = static_cast<std::size_t>(out - text.bytes.data());
+  return text;
+}
 
 struct ReportStream {
   platform::Handle handle = platform::no_handle;
@@ -102,6 +133,28 @@ bool create_report_page(const char* path, const DataFile& data_file,
 // Appends `text`, turning each LF into CR LF.
 void write_text(ReportStream& stream, std::string_view text);
 
+// Room for `size` more bytes (at most io_block_size) at the end of the
+// buffer, flushing first when needed; commit_output then says how far the
+// caller filled it.
+char* reserve_output(ReportStream& stream, std::size_t size);
+inline void commit_output(ReportStream& stream, const char* end) {
+  stream.used = static_cast<std::size_t>(end - stream.buffer.data());
+}
+
+// Appends bytes already in stored form.
+void write_stored_bytes(ReportStream& stream, std::string_view bytes);
+
+template <std::size_t Capacity>
+inline void write_stored(ReportStream& stream, const StoredText<Capacity>& text) {
+  // Nearly every template fits in the room left; only the rest needs a call.
+  if (text.size <= stream.buffer.size() - stream.used) {
+    std::memcpy(stream.buffer.data() + stream.used, text.bytes.data(), text.size);
+    stream.used += text.size;
+  } else {
+    write_stored_bytes(stream, text.view());
+  }
+}
+
 // Appends `value` in decimal, without padding.
 void write_unsigned(ReportStream& stream, unsigned value);
 
@@ -121,6 +174,10 @@ std::string format_packed_date(PackedDate date);
 
 // HH:MM:SS on the 24-hour clock; seconds are always even (up to 62).
 std::string format_packed_time(PackedTime time);
+
+// The same texts appended to a report stream.
+void write_packed_date(ReportStream& stream, PackedDate date);
+void write_packed_time(ReportStream& stream, PackedTime time);
 
 // A clock reading as MM/DD/YY (year modulo 100) and as HH:MM:SS.
 std::string format_clock_date(const platform::LocalTime& now);

@@ -15,12 +15,13 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  report::DataFile users;
+  // The buffers are large: keep them off the stack.
+  static report::DataFile users;
   if (!open_user_file(argv[1], users)) {
     report::write_message("Can't open user file\n");
     return 0;
   }
-  report::ReportStream page;
+  static report::ReportStream page;
   if (!report::create_report_page(argv[2], users, "the user file", page)) return 0;
 
   write_user_listing(users, page);

@@ -1,32 +1,40 @@
 // The User Listing table.
 #include "user_listing.h"
 
-#include <string_view>
-
 namespace {
 
-constexpr std::string_view left_cell_open =
+using report::stored_text;
+using report::write_stored;
+
+constexpr char left_open[] =
     "<td align=\"left\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\"><font face=\"Arial\">";
-constexpr std::string_view centred_cell_open =
+constexpr char centred_open[] =
     "<td align=\"center\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\"><font face=\"Arial\">";
-constexpr std::string_view cell_close = "</font></td>\n";
+constexpr char cell_close[] = "</font></td>\n";
+
+constexpr auto row_start = stored_text("<tr>\n");
+constexpr auto row_end = stored_text("</tr>\n");
+constexpr auto left_cell_start = stored_text(left_open);
+constexpr auto centred_cell_start = stored_text(centred_open);
+constexpr auto cell_end = stored_text(cell_close);
+constexpr auto password_cell = stored_text(centred_open, password_mask, cell_close);
 
 void write_text_cell(report::ReportStream& page, std::span<const unsigned char> field) {
-  report::write_text(page, left_cell_open);
+  write_stored(page, left_cell_start);
   report::write_text_cell_value(page, field);
-  report::write_text(page, cell_close);
-}
-
-void write_centred_cell(report::ReportStream& page, std::string_view text) {
-  report::write_text(page, centred_cell_open);
-  report::write_text(page, text);
-  report::write_text(page, cell_close);
+  write_stored(page, cell_end);
 }
 
 void write_number_cell(report::ReportStream& page, unsigned number) {
-  report::write_text(page, centred_cell_open);
+  write_stored(page, centred_cell_start);
   report::write_unsigned(page, number);
-  report::write_text(page, cell_close);
+  write_stored(page, cell_end);
+}
+
+void write_date_cell(report::ReportStream& page, report::PackedDate date) {
+  write_stored(page, centred_cell_start);
+  report::write_packed_date(page, date);
+  write_stored(page, cell_end);
 }
 
 }  // namespace
@@ -50,16 +58,16 @@ void write_user_table_start(report::ReportStream& page) {
 }
 
 void write_user_row(report::ReportStream& page, const UserRecord& user) {
-  report::write_text(page, "<tr>\n");
+  write_stored(page, row_start);
   write_text_cell(page, user.alias);
   write_text_cell(page, user.name);
   write_number_cell(page, user.security_level);
-  write_centred_cell(page, password_mask);
+  write_stored(page, password_cell);
   write_text_cell(page, user.location);
-  write_centred_cell(page, report::format_packed_date(user.first_call_date));
+  write_date_cell(page, user.first_call_date);
   write_number_cell(page, user.call_count);
-  write_centred_cell(page, report::format_packed_date(user.last_call_date));
-  report::write_text(page, "</tr>\n");
+  write_date_cell(page, user.last_call_date);
+  write_stored(page, row_end);
 }
 
 void write_user_listing(report::DataFile& users, report::ReportStream& page) {

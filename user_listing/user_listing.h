@@ -3,14 +3,12 @@
 // The table of the User Listing page: eight columns, one row per user.
 #pragma once
 
-#include <string_view>
-
 #include "report_support.h"
 #include "user_record.h"
 
 // Shown in the Password column of every row instead of the stored password;
 // it says nothing about the password, not even its length.
-inline constexpr std::string_view password_mask = "********";
+inline constexpr char password_mask[] = "********";
 
 // Writes the whole User Listing page: the frame, the table and one row for
 // each whole record left in `users`, which is closed after the last one.
