@@ -33,6 +33,7 @@ struct Measured {
 Measured run(const std::vector<std::string>& argv) {
   ::sync();
   std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
   for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
   pointers.push_back(nullptr);
   (void)std::fflush(stdout);  // or the child would write our buffered lines again
@@ -45,13 +46,15 @@ Measured run(const std::vector<std::string>& argv) {
   }
   int status = 0;
   rusage usage{};
-  ::wait4(child, &status, 0, &usage);
+  const pid_t waited = ::wait4(child, &status, 0, &usage);
   const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
+  if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    (void)std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
   }
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+  // glibc declares the rusage fields inside unions.
+  const long peak_kib = usage.ru_maxrss;  // NOLINT(cppcoreguidelines-pro-type-union-access)
+  return {std::chrono::duration<double>(end - start).count(), peak_kib};
 }
 
 double median(std::vector<double> values) {
@@ -91,11 +94,11 @@ void measure(const Case& c, const std::string& generator, const std::filesystem:
   }
   const double page_mb = static_cast<double>(std::filesystem::file_size(page)) / 1e6;
   const double seconds = median(program_times);
-  std::printf("| %s | %ld | %.1f | %.3f | %.3f | %.2f | %.2f M | %.0f | %.2f |\n", c.program_name,
-              c.records, page_mb, seconds, median(cp_times), median(ratios),
-              static_cast<double>(c.records) / seconds / 1e6, page_mb / seconds,
-              static_cast<double>(peak_kib) / 1024);
-  std::fflush(stdout);
+  (void)std::printf("| %s | %ld | %.1f | %.3f | %.3f | %.2f | %.2f M | %.0f | %.2f |\n",
+                    c.program_name, c.records, page_mb, seconds, median(cp_times), median(ratios),
+                    static_cast<double>(c.records) / seconds / 1e6, page_mb / seconds,
+                    static_cast<double>(peak_kib) / 1024);
+  (void)std::fflush(stdout);
   std::filesystem::remove(page);
   std::filesystem::remove(copy);
 }
@@ -110,7 +113,11 @@ int main(int argc, char* argv[]) {
   }
   const std::string generator = argv[1];
   const std::filesystem::path work = argv[4];
-  const int runs = argc == 6 ? std::atoi(argv[5]) : 5;
+  const int runs = argc == 6 ? static_cast<int>(std::strtol(argv[5], nullptr, 10)) : 5;
+  if (runs < 1) {
+    (void)std::fputs("RUNS must be a whole number of at least 1\n", stderr);
+    return 2;
+  }
   std::filesystem::create_directories(work);
 
   const Case cases[] = {
@@ -118,8 +125,8 @@ int main(int argc, char* argv[]) {
       {"ROSTRIX", argv[2], "users", 1000000},   {"CALTRIX", argv[3], "callers", 1000},
       {"CALTRIX", argv[3], "callers", 1000000}, {"CALTRIX", argv[3], "callers", 4000000},
   };
-  std::printf("%d runs each, alternating with cp of the same page\n\n", runs);
-  std::printf(
+  (void)std::printf("%d runs each, alternating with cp of the same page\n\n", runs);
+  (void)std::printf(
       "| program | records | page MB | median s | cp median s | ratio to cp | records/s | "
       "output MB/s | peak RSS MiB |\n|---|---|---|---|---|---|---|---|---|\n");
   for (const Case& c : cases) measure(c, generator, work, runs);
