@@ -5,6 +5,8 @@
 // Refusals are reported on the console and end with status 0. A completed
 // run says "Done" and ends with 0, or says "Can't write output file" and
 // ends with -1 when the page did not reach the file whole.
+#include <memory>
+
 #include "caller_record.h"
 #include "callers_log.h"
 #include "report_support.h"
@@ -17,17 +19,17 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  // The buffers are large: keep them off the stack.
-  static report::DataFile calls;
-  if (!open_callers_log(argv[1], calls)) {
+  // Each holds a large buffer: allocated once, off the stack.
+  const auto calls = std::make_unique<report::DataFile>();
+  if (!open_callers_log(argv[1], *calls)) {
     report::write_message("Can't open callers.bbs\n");
     return 0;
   }
-  static report::ReportStream page;
-  if (!report::create_report_page(argv[2], calls, "callers.bbs", page)) return 0;
+  const auto page = std::make_unique<report::ReportStream>();
+  if (!report::create_report_page(argv[2], *calls, "callers.bbs", *page)) return 0;
 
-  write_callers_log(calls, page);
-  if (!report::close_report_stream(page)) {
+  write_callers_log(*calls, *page);
+  if (!report::close_report_stream(*page)) {
     report::write_message("Can't write output file\n");
     return -1;
   }

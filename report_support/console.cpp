@@ -6,7 +6,8 @@ namespace report {
 namespace {
 
 ReportStream& console() {
-  static ReportStream stream{platform::standard_output()};
+  // On the heap, so its buffer takes no room in the program file.
+  static ReportStream& stream = *new ReportStream{platform::standard_output()};
   return stream;
 }
 
