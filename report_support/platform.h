@@ -10,10 +10,12 @@
 
 namespace report::platform {
 
-using Handle = int;
+// A POSIX file descriptor, or a Windows HANDLE; -1 is neither.
+using Handle = std::intptr_t;
 inline constexpr Handle no_handle = -1;
 
-// Names one file, whatever path led to it.
+// Names one file, whatever path led to it: device and inode, or volume
+// serial number and file index.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;

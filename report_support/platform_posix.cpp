@@ -15,6 +15,8 @@ FileIdentity identity_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+int descriptor(Handle handle) { return static_cast<int>(handle); }
+
 }  // namespace
 
 bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity) {
@@ -45,18 +47,18 @@ bool open_for_writing(const char* path, WriteTarget& target) {
   return true;
 }
 
-bool truncate_to_empty(Handle handle) { return ::ftruncate(handle, 0) == 0; }
+bool truncate_to_empty(Handle handle) { return ::ftruncate(descriptor(handle), 0) == 0; }
 
 long long read_some(Handle handle, void* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(handle, buffer, size);
+    const ssize_t got = ::read(descriptor(handle), buffer, size);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
 
 bool write_all(Handle handle, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t put = ::write(handle, bytes, size);
+    const ssize_t put = ::write(descriptor(handle), bytes, size);
     if (put < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -67,7 +69,7 @@ bool write_all(Handle handle, const char* bytes, std::size_t size) {
   return true;
 }
 
-bool close_handle(Handle handle) { return ::close(handle) == 0; }
+bool close_handle(Handle handle) { return ::close(descriptor(handle)) == 0; }
 
 Handle standard_output() { return STDOUT_FILENO; }
 

@@ -285,6 +285,10 @@ TEST_P(ReportProgram, CarriesPathsOfAnyLength) {
 }
 
 TEST_P(ReportProgram, PermissionsAreRespected) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "Unix permissions and users; a Windows program under wine runs as the "
+                    "prefix's owner";
+  }
   // The unprivileged run must reach the folder and the readable data file.
   namespace fs = std::filesystem;
   fs::permissions(folder.path(), fs::perms(0755));
@@ -346,14 +350,16 @@ TEST_P(ReportProgram, UnusualPathsAreJustPaths) {
     std::string data_file;
     std::string report;
     const char* why;
+    bool posix_only;  // raw bytes and backslashes mean something else on Windows
   };
   const Case cases[] = {
-      {"user data.bbs", "the page.htm", "spaces"},
-      {"d\xE4t\xFF.bbs", "p\xC3\xA4ge.htm", "bytes above 127"},
-      {"-data.bbs", "--page.htm", "leading dashes"},
-      {"C:\\BBS\\data.bbs", "page\\out.htm", "backslashes"},
+      {"user data.bbs", "the page.htm", "spaces", false},
+      {"d\xE4t\xFF.bbs", "p\xC3\xA4ge.htm", "bytes above 127", true},
+      {"-data.bbs", "--page.htm", "leading dashes", false},
+      {"C:\\BBS\\data.bbs", "page\\out.htm", "backslashes in names", true},
   };
   for (const auto& c : cases) {
+    if (c.posix_only && testing_support::runs_windows_programs()) continue;
     SCOPED_TRACE(c.why);
     write_file(folder / c.data_file, program.fixture());
     const auto run = run_program(program.path, {c.data_file, c.report}, {folder.path().string()});
@@ -364,6 +370,31 @@ TEST_P(ReportProgram, UnusualPathsAreJustPaths) {
   // An option-like argument is a path like any other.
   const auto run = run_program(program.path, {"--help", page_path});
   EXPECT_EQ(run.console, program.opening + program.cannot_open);
+}
+
+TEST_P(ReportProgram, WindowsSpellingsOfTheDataFileAreRefused) {
+  if (!testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "Windows path spellings: only for the Windows programs";
+  }
+  const std::string data = program.fixture();
+  write_file(data_path, data);
+  write_file(page_path, "old page");
+  std::string backslashed = data_path;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  const std::string cases[] = {
+      folder / "DATA.BBS",                       // another case
+      backslashed,                               // back slashes
+      folder.path().string() + "\\.\\Data.bbs",  // mixed slashes and case
+      ".\\data.bbs",                             // relative, back slash
+  };
+  for (const auto& report : cases) {
+    SCOPED_TRACE(report);
+    const auto run = run_program(program.path, {data_path, report}, {folder.path().string()});
+    EXPECT_EQ(run.console, program.opening + program.names_data_file);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(data_path), data);
+    EXPECT_EQ(read_file(page_path), "old page");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReportProgram, testing::Values(rostrix, caltrix),

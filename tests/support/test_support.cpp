@@ -50,6 +50,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   int console[2];
   if (::pipe(console) != 0) throw std::runtime_error("pipe failed");
   std::vector<char*> argv;
+  const char* runner = std::getenv("PROGRAM_RUNNER");
+  if (runner != nullptr) argv.push_back(const_cast<char*>(runner));
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -78,7 +80,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         _exit(124);
       }
     }
-    ::execv(program.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     _exit(127);
   }
   ::close(console[1]);
@@ -100,6 +102,8 @@ std::string program_path(const char* variable, const char* built) {
   const char* value = std::getenv(variable);
   return value != nullptr ? value : built;
 }
+
+bool runs_windows_programs() { return std::getenv("PROGRAM_RUNNER") != nullptr; }
 
 std::string render(const std::function<void(report::ReportStream&)>& write) {
   ScratchFolder folder;

@@ -45,13 +45,19 @@ struct ProgramRun {
   int exit_status = 0;  // 0 to 255, or 1000 + signal number when killed
 };
 
-// Runs `program` with `arguments`, standard input empty.
+// Runs `program` with `arguments`, standard input empty. When the
+// environment names a PROGRAM_RUNNER (such as wine, for Windows programs),
+// the program is run through it.
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const RunOptions& options = {});
 
 // The program to run: the environment variable `variable` when set, or else
 // `built`, the path the build gave it.
 std::string program_path(const char* variable, const char* built);
+
+// Whether the programs under test are Windows programs run through a runner.
+bool runs_windows_programs();
 
 // Everything `write` puts into a report stream, as stored in the file.
 std::string render(const std::function<void(report::ReportStream&)>& write);
