@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Remakes docs/user_listing.png and docs/callers_log.png: both programs run
+# on the bundled samples, and the pages are shot in headless Chromium.
+# Usage: tools/make_screenshots.sh   (after: cmake --workflow --preset samples)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+pages=build/release/sample_pages
+profile=$(mktemp -d)
+trap 'rm -rf "$profile"' EXIT
+
+shoot() {  # page, picture, window size
+  chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --user-data-dir="$profile" --hide-scrollbars \
+    --window-size="$3" --screenshot="$PWD/$2" "file://$PWD/$1" 2>/dev/null
+}
+
+shoot "$pages/user.htm" docs/user_listing.png 1100,1130
+shoot "$pages/callers.htm" docs/callers_log.png 760,1130
+ls -l docs/*.png
