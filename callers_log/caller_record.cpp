@@ -16,8 +16,5 @@ bool open_callers_log(const char* path, report::DataFile& file) {
 }
 
 bool read_caller_record(report::DataFile& file, CallerRecord& call) {
-  std::array<unsigned char, caller_record_size> bytes{};
-  if (!report::read_record(file, bytes)) return false;
-  call = decode_caller_record(bytes);
-  return true;
+  return report::read_decoded_record(file, call, decode_caller_record);
 }

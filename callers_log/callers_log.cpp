@@ -26,13 +26,10 @@ void write_caller_table_start(report::ReportStream& page) {
                      "bordercolor=\"#000000\">\n"
                      "<tr>\n");
   constexpr std::string_view labels[] = {"Date/Time", "# Calls", "Handle", "Location"};
-  for (const std::string_view label : labels) {
-    report::write_text(page,
-                       "<td align=\"center\" bgcolor=\"#000080\"><font face=\"Arial\" size=\"3\" "
-                       "color=\"#FFFFFF\"><b>");
-    report::write_text(page, label);
-    report::write_text(page, "</b></font></td>\n");
-  }
+  report::write_header_cells(page, labels,
+                             "<td align=\"center\" bgcolor=\"#000080\"><font face=\"Arial\" "
+                             "size=\"3\" color=\"#FFFFFF\"><b>",
+                             "</b></font></td>\n");
   report::write_text(page, "</tr>\n");
 }
 

@@ -1,4 +1,4 @@
-// Record text inside a table cell.
+// Text inside table cells: record text, and the header labels.
 #include "report_support.h"
 
 namespace report {
@@ -52,6 +52,15 @@ void write_text_cell_value(ReportStream& stream, std::span<const unsigned char> 
     }
   }
   commit_output(stream, out);
+}
+
+void write_header_cells(ReportStream& stream, std::span<const std::string_view> labels,
+                        std::string_view before, std::string_view after) {
+  for (const std::string_view label : labels) {
+    write_text(stream, before);
+    write_text(stream, label);
+    write_text(stream, after);
+  }
 }
 
 }  // namespace report

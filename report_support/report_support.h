@@ -66,6 +66,17 @@ bool open_data_file(const char* path, DataFile& file);
 // `record` are then meaningless, and every later call is false as well.
 bool read_record(DataFile& file, std::span<unsigned char> record);
 
+// Reads the next whole record of `Size` bytes and decodes it into `record`.
+// False, with `record` left as it was, when read_record is false.
+template <std::size_t Size, typename Record>
+bool read_decoded_record(DataFile& file, Record& record,
+                         Record (*decode)(std::span<const unsigned char, Size>)) {
+  std::array<unsigned char, Size> bytes{};
+  if (!read_record(file, bytes)) return false;
+  record = decode(bytes);
+  return true;
+}
+
 // Closes the file; its result has no use to a finished listing.
 void close_data_file(DataFile& file);
 
@@ -208,6 +219,10 @@ void write_page_close(ReportStream& stream, PageNotice notice);
 
 // ---------------------------------------------------------------------------
 // Table cells
+
+// Writes one header cell per label: `before`, the label, then `after`.
+void write_header_cells(ReportStream& stream, std::span<const std::string_view> labels,
+                        std::string_view before, std::string_view after);
 
 // Writes the value of a record text field as cell content: the bytes up to
 // the first NUL, or all of `field` when it holds none (nothing past it is

@@ -47,13 +47,10 @@ void write_user_table_start(report::ReportStream& page) {
                      "<tr>\n");
   constexpr std::string_view labels[] = {"Alias",    "Name",       "SL",      "Password",
                                          "Location", "First Call", "# Calls", "Last Call"};
-  for (const std::string_view label : labels) {
-    report::write_text(page,
-                       "<td align=\"center\" bgcolor=\"#000080\" nowrap valign=\"top\">"
-                       "<font face=\"Arial\"\ncolor=\"#FFFFFF\"><strong>");
-    report::write_text(page, label);
-    report::write_text(page, "</strong></font></td>\n");
-  }
+  report::write_header_cells(page, labels,
+                             "<td align=\"center\" bgcolor=\"#000080\" nowrap valign=\"top\">"
+                             "<font face=\"Arial\"\ncolor=\"#FFFFFF\"><strong>",
+                             "</strong></font></td>\n");
   report::write_text(page, "</tr>\n");
 }
 

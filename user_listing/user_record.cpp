@@ -18,8 +18,5 @@ bool open_user_file(const char* path, report::DataFile& file) {
 }
 
 bool read_user_record(report::DataFile& file, UserRecord& user) {
-  std::array<unsigned char, user_record_size> bytes{};
-  if (!report::read_record(file, bytes)) return false;
-  user = decode_user_record(bytes);
-  return true;
+  return report::read_decoded_record(file, user, decode_user_record);
 }
