@@ -1,4 +1,3 @@
-find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # add_program_tests(NAME SOURCES ... [LIBRARIES ...] [PROGRAMS ...]): a

@@ -1,5 +1,7 @@
 // Console output: standard output follows the report stream's text form,
 // so it is written through a report stream of its own.
+#include <memory>
+
 #include "report_support.h"
 
 namespace report {
@@ -7,8 +9,12 @@ namespace {
 
 ReportStream& console() {
   // On the heap, so its buffer takes no room in the program file.
-  static ReportStream& stream = *new ReportStream{platform::standard_output()};
-  return stream;
+  static const std::unique_ptr<ReportStream> stream = [] {
+    auto made = std::make_unique<ReportStream>();
+    made->handle = platform::standard_output();
+    return made;
+  }();
+  return *stream;
 }
 
 }  // namespace
