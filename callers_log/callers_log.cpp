@@ -48,10 +48,8 @@ void write_caller_row(report::ReportStream& page, const CallerRecord& call) {
 }
 
 void write_callers_log(report::DataFile& calls, report::ReportStream& page) {
-  report::write_page_open(page, "Callers Log");
-  write_caller_table_start(page);
-  CallerRecord call;
-  while (read_caller_record(calls, call)) write_caller_row(page, call);
-  report::close_data_file(calls);
-  report::write_page_close(page, report::PageNotice::without);
+  report::write_listing(calls, page,
+                        report::Listing<CallerRecord>{"Callers Log", report::PageNotice::without,
+                                                      write_caller_table_start, read_caller_record,
+                                                      write_caller_row});
 }

@@ -218,6 +218,30 @@ enum class PageNotice { without, with };
 void write_page_close(ReportStream& stream, PageNotice notice);
 
 // ---------------------------------------------------------------------------
+// A listing: the page frame around a table with one row per record.
+
+template <typename Record>
+struct Listing {
+  std::string_view section_title;
+  PageNotice notice = PageNotice::without;
+  void (*write_table_start)(ReportStream& page) = nullptr;  // table start and header row
+  bool (*read_record)(DataFile& data_file, Record& record) = nullptr;
+  void (*write_row)(ReportStream& page, const Record& record) = nullptr;
+};
+
+// Writes the whole page: the opening, the table start, one row for each
+// whole record left in `data_file` (closed after the last one), the closing.
+template <typename Record>
+void write_listing(DataFile& data_file, ReportStream& page, const Listing<Record>& listing) {
+  write_page_open(page, listing.section_title);
+  listing.write_table_start(page);
+  Record record;
+  while (listing.read_record(data_file, record)) listing.write_row(page, record);
+  close_data_file(data_file);
+  write_page_close(page, listing.notice);
+}
+
+// ---------------------------------------------------------------------------
 // Table cells
 
 // Writes one header cell per label: `before`, the label, then `after`.

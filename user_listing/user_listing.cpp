@@ -68,10 +68,8 @@ void write_user_row(report::ReportStream& page, const UserRecord& user) {
 }
 
 void write_user_listing(report::DataFile& users, report::ReportStream& page) {
-  report::write_page_open(page, "User Listing");
-  write_user_table_start(page);
-  UserRecord user;
-  while (read_user_record(users, user)) write_user_row(page, user);
-  report::close_data_file(users);
-  report::write_page_close(page, report::PageNotice::with);
+  report::write_listing(
+      users, page,
+      report::Listing<UserRecord>{"User Listing", report::PageNotice::with, write_user_table_start,
+                                  read_user_record, write_user_row});
 }
