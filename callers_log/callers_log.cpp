@@ -13,6 +13,7 @@ constexpr char cell_open[] =
 constexpr char cell_close[] = "</font></td>\n";
 
 constexpr auto row_start = stored_text("<tr>\n", cell_open);
+constexpr auto between_date_and_time = stored_text(" ");
 // The time is followed by a space inside its cell.
 constexpr auto after_time = stored_text(" ", cell_close, cell_open);
 constexpr auto between_cells = stored_text(cell_close, cell_open);
@@ -36,7 +37,7 @@ void write_caller_table_start(report::ReportStream& page) {
 void write_caller_row(report::ReportStream& page, const CallerRecord& call) {
   write_stored(page, row_start);
   report::write_packed_date(page, call.call_date);
-  report::write_text(page, " ");
+  write_stored(page, between_date_and_time);
   report::write_packed_time(page, call.call_time);
   write_stored(page, after_time);
   report::write_unsigned(page, call.call_count);

@@ -10,7 +10,11 @@ std::uint16_t read_u16_le(std::span<const unsigned char> bytes, std::size_t offs
 }
 
 bool open_data_file(const char* path, DataFile& file) {
-  file = DataFile{};
+  // Reset field by field: a whole new DataFile would copy its large block.
+  file.block_used = 0;
+  file.block_pos = 0;
+  file.at_end = false;
+  file.handle = platform::no_handle;
   return platform::open_for_reading(path, file.handle, file.identity);
 }
 
