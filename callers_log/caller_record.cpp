@@ -11,10 +11,13 @@ CallerRecord decode_caller_record(std::span<const unsigned char, caller_record_s
   return call;
 }
 
-bool open_callers_log(const char* path, report::DataFile& file) {
-  return report::open_data_file(path, file);
+std::optional<report::DataFile> open_callers_log(const char* path) {
+  return report::DataFile::open(path);
 }
 
 bool read_caller_record(report::DataFile& file, CallerRecord& call) {
-  return report::read_decoded_record(file, call, decode_caller_record);
+  std::array<unsigned char, caller_record_size> bytes{};
+  if (!file.read_record(bytes)) return false;
+  call = decode_caller_record(bytes);
+  return true;
 }

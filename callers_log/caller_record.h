@@ -7,9 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "report_support.h"
+#include "data_file.h"
+#include "dos_stamp.h"
 
 inline constexpr std::size_t caller_record_size = 128;
 
@@ -23,8 +25,8 @@ struct CallerRecord {
 
 CallerRecord decode_caller_record(std::span<const unsigned char, caller_record_size> bytes);
 
-// Opens the callers log for reading; false when it cannot be read as a file.
-bool open_callers_log(const char* path, report::DataFile& file);
+// Opens the callers log for reading; nothing when it cannot be read as a file.
+std::optional<report::DataFile> open_callers_log(const char* path);
 
 // Reads the next whole record into `call`. False at the end of the log, on a
 // trailing part-record or on a read error; `call` is then left as it was.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace fuzzing {
 namespace {
@@ -56,22 +57,22 @@ bool is_plain_text(std::string_view text) {
 
 }  // namespace
 
-std::string make_page(std::span<const unsigned char> input, PageWriter write_page) {
+std::string make_page(std::span<const unsigned char> input, ListingWriter write_page) {
   static const MemoryFile data = memory_file("data");
   static const MemoryFile page_file = memory_file("page");
   if (::ftruncate(data.fd, 0) != 0 ||
       ::pwrite(data.fd, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) {
     std::abort();
   }
-  static report::DataFile data_file;
-  static report::ReportStream page;
-  if (!report::open_data_file(data.path.c_str(), data_file) ||
-      report::create_report_stream(page_file.path.c_str(), data_file, page) !=
-          report::ReportCreation::created) {
+  auto data_file = report::DataFile::open(data.path.c_str(), read_block_size);
+  std::optional<report::PageWriter> page;
+  if (!data_file || report::create_page_file(page_file.path.c_str(), data_file->identity(), page,
+                                             page_buffer_size) != report::PageCreation::created) {
     fail("cannot open the in-memory files");
   }
-  write_page(data_file, page);
-  if (!report::close_report_stream(page)) fail("page not written whole");
+  write_page(*data_file, *page);
+  if (data_file->read_failed()) fail("data file not read whole");
+  if (!page->close()) fail("page not written whole");
 
   std::string stored(static_cast<std::size_t>(::lseek(page_file.fd, 0, SEEK_END)), '\0');
   if (::pread(page_file.fd, stored.data(), stored.size(), 0) !=
@@ -113,7 +114,7 @@ std::string check_page(std::string_view page, std::string_view empty_page, std::
 }
 
 void fuzz_one_input(std::span<const unsigned char> input, std::size_t record_size,
-                    PageWriter write_page, std::span<const CellShape> row) {
+                    ListingWriter write_page, std::span<const CellShape> row) {
   static const std::string empty_page = make_page({}, write_page);
   const std::string why =
       check_page(make_page(input, write_page), empty_page, input.size() / record_size, row);

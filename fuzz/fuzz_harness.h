@@ -15,11 +15,17 @@
 
 namespace fuzzing {
 
-using PageWriter = void (*)(report::DataFile& data_file, report::ReportStream& page);
+using ListingWriter = void (*)(report::DataFile& data_file, report::PageWriter& page);
+
+// The data file is read, and the page written, in pieces this small, so that
+// every input crosses many buffer boundaries and larger ones cross a read
+// block. Neither size divides a record.
+inline constexpr std::size_t read_block_size = 1000;
+inline constexpr std::size_t page_buffer_size = 7;
 
 // Stores `input` as a data file, runs `write_page` on it as the program does,
 // and returns the page as stored in the file.
-std::string make_page(std::span<const unsigned char> input, PageWriter write_page);
+std::string make_page(std::span<const unsigned char> input, ListingWriter write_page);
 
 // The two tags that open one cell of a row, as the program writes them.
 struct CellShape {
@@ -36,6 +42,6 @@ std::string check_page(std::string_view page, std::string_view empty_page, std::
 // Makes the page for `input`, checks it, and aborts with the reason when it
 // is not sound.
 void fuzz_one_input(std::span<const unsigned char> input, std::size_t record_size,
-                    PageWriter write_page, std::span<const CellShape> row);
+                    ListingWriter write_page, std::span<const CellShape> row);
 
 }  // namespace fuzzing

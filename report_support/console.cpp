@@ -1,36 +1,25 @@
-// Console output: standard output follows the report stream's text form,
-// so it is written through a report stream of its own.
-#include <memory>
+// Console output: each text goes out at once through a writer of its own
+// size, so standard output follows the page's line-end rule.
+#include "console.h"
 
-#include "report_support.h"
+#include "page_writer.h"
+#include "platform.h"
 
 namespace report {
-namespace {
-
-ReportStream& console() {
-  // On the heap, so its buffer takes no room in the program file.
-  static const std::unique_ptr<ReportStream> stream = [] {
-    auto made = std::make_unique<ReportStream>();
-    made->handle = platform::standard_output();
-    return made;
-  }();
-  return *stream;
-}
-
-}  // namespace
 
 bool write_plain(std::string_view text) {
-  ReportStream& out = console();
-  // Each console text stands alone: an earlier failure says nothing of this one.
-  out.failed = false;
-  write_text(out, text);
-  return flush_report_stream(out);
+  PageWriter out(platform::standard_output(), PageWriter::AtClose::keep_handle_open,
+                 2 * text.size());
+  out.write(text);
+  return out.close();
 }
 
 bool write_message(std::string_view text) {
   const bool written = write_plain(text);
-  write_plain("\n");
+  (void)write_plain("\n");
   return written;
 }
+
+void report_failed_writes_as_errors() { platform::ignore_write_signals(); }
 
 }  // namespace report

@@ -1,50 +1,65 @@
 // Reading a data file of fixed-size records.
-#include <algorithm>
+#include "data_file.h"
 
-#include "report_support.h"
+#include <utility>
 
 namespace report {
 
-std::uint16_t read_u16_le(std::span<const unsigned char> bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+std::optional<DataFile> DataFile::open(const char* path, std::size_t block_size) {
+  platform::Handle handle = platform::no_handle;
+  platform::FileIdentity identity;
+  if (!platform::open_for_reading(path, handle, identity)) return std::nullopt;
+  return DataFile(handle, identity, std::max<std::size_t>(block_size, 1));
 }
 
-bool open_data_file(const char* path, DataFile& file) {
-  // Reset field by field: a whole new DataFile would copy its large block.
-  file.block_used = 0;
-  file.block_pos = 0;
-  file.at_end = false;
-  file.handle = platform::no_handle;
-  return platform::open_for_reading(path, file.handle, file.identity);
-}
+DataFile::DataFile(platform::Handle handle, const platform::FileIdentity& identity,
+                   std::size_t block_size)
+    : handle_(handle),
+      identity_(identity),
+      block_(std::make_unique_for_overwrite<unsigned char[]>(block_size)),
+      block_size_(block_size) {}
 
-bool read_record(DataFile& file, std::span<unsigned char> record) {
+DataFile::DataFile(DataFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, platform::no_handle)),
+      identity_(other.identity_),
+      block_(std::move(other.block_)),
+      block_size_(other.block_size_),
+      block_used_(other.block_used_),
+      block_pos_(other.block_pos_),
+      at_end_(other.at_end_),
+      read_failed_(other.read_failed_) {}
+
+DataFile::~DataFile() { close(); }
+
+bool DataFile::read_record(std::span<unsigned char> record) {
   std::size_t filled = 0;
   while (filled < record.size()) {
-    if (file.block_pos == file.block_used) {
-      if (file.at_end) return false;
-      const long long got = platform::read_some(file.handle, file.block.data(), file.block.size());
+    if (block_pos_ == block_used_) {
+      if (at_end_) return false;
+      const long long got = platform::read_some(handle_, block_.get(), block_size_);
       if (got <= 0) {
-        // A read error ends the listing just as the end of the file does.
-        file.at_end = true;
+        at_end_ = true;
+        read_failed_ = got < 0;
         return false;
       }
-      file.block_pos = 0;
-      file.block_used = static_cast<std::size_t>(got);
+      block_pos_ = 0;
+      block_used_ = static_cast<std::size_t>(got);
     }
-    const std::size_t take = std::min(record.size() - filled, file.block_used - file.block_pos);
-    const auto from = file.block.begin() + static_cast<std::ptrdiff_t>(file.block_pos);
-    std::copy(from, from + static_cast<std::ptrdiff_t>(take),
-              record.begin() + static_cast<std::ptrdiff_t>(filled));
-    file.block_pos += take;
+    const std::size_t take = std::min(record.size() - filled, block_used_ - block_pos_);
+    std::copy_n(block_.get() + block_pos_, take, record.begin() + static_cast<std::ptrdiff_t>(filled));
+    block_pos_ += take;
     filled += take;
   }
   return true;
 }
 
-void close_data_file(DataFile& file) {
-  if (file.handle != platform::no_handle) platform::close_handle(file.handle);
-  file.handle = platform::no_handle;
+void DataFile::close() {
+  if (handle_ != platform::no_handle) (void)platform::close_handle(handle_);
+  handle_ = platform::no_handle;
+}
+
+std::uint16_t read_u16_le(std::span<const unsigned char> bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
 }  // namespace report

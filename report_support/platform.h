@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace report::platform {
 
@@ -15,14 +16,17 @@ using Handle = std::intptr_t;
 inline constexpr Handle no_handle = -1;
 
 // Names one file, whatever path led to it: device and inode, or volume
-// serial number and file index.
+// serial number and file index. Not known for what the system cannot name
+// (a Windows console or pipe).
 struct FileIdentity {
+  bool known = false;
   std::uint64_t device = 0;
   std::uint64_t file = 0;
 };
 
+// Whether `a` and `b` are known to be the same file.
 inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
-  return a.device == b.device && a.file == b.file;
+  return a.known && b.known && a.device == b.device && a.file == b.file;
 }
 
 // Opens an existing file for binary reading, sharing it with other programs.
@@ -33,6 +37,7 @@ struct WriteTarget {
   Handle handle = no_handle;
   FileIdentity identity{};
   bool is_regular_file = false;
+  std::uint64_t size = 0;  // of a regular file, when it was opened
 };
 
 // Opens `path` for writing, creating it with ordinary permissions when it is
@@ -52,14 +57,30 @@ bool close_handle(Handle handle);
 
 Handle standard_output();
 
+// Makes a write that fails return an error instead of ending the process by
+// a signal (SIGPIPE, SIGXFSZ). Nothing to do where there are no such signals.
+void ignore_write_signals();
+
 struct LocalTime {
-  int year = 0;    // e.g. 1998
-  int month = 0;   // 1 to 12
-  int day = 0;     // 1 to 31
-  int hour = 0;    // 0 to 23
-  int minute = 0;  // 0 to 59
-  int second = 0;  // 0 to 60
+  long long year = 0;  // e.g. 1998; wide enough for any clock
+
+  int month = 0;       // 1 to 12
+  int day = 0;         // 1 to 31
+  int hour = 0;        // 0 to 23
+  int minute = 0;      // 0 to 59
+  int second = 0;      // 0 to 60
 };
+
+// A broken-down time from the C library as a LocalTime; the year is
+// computed in a wide type, so no reading overflows.
+inline LocalTime local_time_of(const std::tm& local) {
+  return {static_cast<long long>(local.tm_year) + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec};
+}
 
 // One reading of the local wall clock.
 LocalTime read_local_clock();

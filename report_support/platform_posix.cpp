@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "platform.h"
@@ -12,7 +13,8 @@ namespace report::platform {
 namespace {
 
 FileIdentity identity_of(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return {true, static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
 }
 
 int descriptor(Handle handle) { return static_cast<int>(handle); }
@@ -44,6 +46,7 @@ bool open_for_writing(const char* path, WriteTarget& target) {
   target.handle = fd;
   target.identity = identity_of(status);
   target.is_regular_file = S_ISREG(status.st_mode);
+  target.size = static_cast<std::uint64_t>(status.st_size);
   return true;
 }
 
@@ -73,12 +76,17 @@ bool close_handle(Handle handle) { return ::close(descriptor(handle)) == 0; }
 
 Handle standard_output() { return STDOUT_FILENO; }
 
+void ignore_write_signals() {
+  (void)::signal(SIGPIPE, SIG_IGN);
+  (void)::signal(SIGXFSZ, SIG_IGN);
+}
+
 LocalTime read_local_clock() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  ::localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour,        local.tm_min,     local.tm_sec};
+  // A clock too far out for the C library leaves `local` as it was: zeros.
+  (void)::localtime_r(&now, &local);
+  return local_time_of(local);
 }
 
 }  // namespace report::platform

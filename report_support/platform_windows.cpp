@@ -20,6 +20,7 @@ Handle portable(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 bool identity_of(HANDLE handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(handle, &information) == 0) return false;
+  identity.known = true;
   identity.device = information.dwVolumeSerialNumber;
   identity.file =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
@@ -68,6 +69,10 @@ bool open_for_writing(const char* path, WriteTarget& target) {
   if (file == INVALID_HANDLE_VALUE) return false;
   target.handle = portable(file);
   target.is_regular_file = GetFileType(file) == FILE_TYPE_DISK;
+  LARGE_INTEGER size{};
+  if (target.is_regular_file && GetFileSizeEx(file, &size) != 0) {
+    target.size = static_cast<std::uint64_t>(size.QuadPart);
+  }
   if (!identity_of(file, target.identity)) target.identity = {};
   return true;
 }
@@ -102,6 +107,8 @@ bool write_all(Handle handle, const char* bytes, std::size_t size) {
 bool close_handle(Handle handle) { return CloseHandle(native(handle)) != 0; }
 
 Handle standard_output() { return portable(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+void ignore_write_signals() {}
 
 LocalTime read_local_clock() {
   SYSTEMTIME now{};

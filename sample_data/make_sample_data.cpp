@@ -3,11 +3,17 @@
 //
 //   make_sample_data users   PATH [COUNT]
 //   make_sample_data callers PATH [COUNT]
+//   make_sample_data add-user PATH NAME LOCATION ALIAS PASSWORD CALLS LAST FIRST LEVEL
+//   make_sample_data add-call PATH NAME LOCATION DATE TIME CALLS
 //
 // Without COUNT it writes the bundled sample: a few dozen records that also
 // show the awkward cases (markup in text, CP437 letters, a name that fills
 // its whole field). With COUNT it writes that many ordinary records. The
-// output depends on nothing but the arguments.
+// add- forms append one record made of the arguments (text as raw bytes,
+// numbers as decimal words), with the bytes no listing reads set to 0xEE:
+// tools in other languages build their fixtures with them, so the record
+// layouts are written down in one place only. The output depends on
+// nothing but the arguments.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -190,12 +196,51 @@ void write_calls(RecordWriter& writer, std::size_t count, bool bundled) {
   }
 }
 
+std::uint16_t word(const char* text) {
+  return static_cast<std::uint16_t>(std::strtoul(text, nullptr, 10));
+}
+
+// Appends one record made of the arguments after PATH.
+int add_record(int argc, char* argv[]) {
+  const bool user = std::strcmp(argv[1], "add-user") == 0;
+  if (argc != (user ? 11 : 8)) {
+    (void)std::fputs(user ? "usage: make_sample_data add-user PATH NAME LOCATION ALIAS PASSWORD "
+                            "CALLS LAST FIRST LEVEL\n"
+                          : "usage: make_sample_data add-call PATH NAME LOCATION DATE TIME CALLS\n",
+                     stderr);
+    return 2;
+  }
+  std::string bytes;
+  constexpr unsigned char unread = 0xEE;
+  if (user) {
+    sample::append_record(bytes, sample::encode_user({argv[3], argv[4], argv[5], argv[6],
+                                                      word(argv[7]), word(argv[8]),
+                                                      word(argv[9]), word(argv[10])},
+                                                     unread));
+  } else {
+    sample::append_record(bytes, sample::encode_call({argv[3], argv[4], word(argv[5]),
+                                                      word(argv[6]), word(argv[7])},
+                                                     unread));
+  }
+  std::FILE* out = std::fopen(argv[2], "ab");
+  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+      std::fclose(out) != 0) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc >= 2 && (std::strcmp(argv[1], "add-user") == 0 || std::strcmp(argv[1], "add-call") == 0)) {
+    return add_record(argc, argv);
+  }
   if (argc < 3 || argc > 4 ||
       (std::strcmp(argv[1], "users") != 0 && std::strcmp(argv[1], "callers") != 0)) {
-    (void)std::fputs("usage: make_sample_data users|callers PATH [COUNT]\n", stderr);
+    (void)std::fputs("usage: make_sample_data users|callers PATH [COUNT], or add-user|add-call\n",
+                     stderr);
     return 2;
   }
   const bool bundled = argc == 3;

@@ -13,7 +13,7 @@ for target in user_file_fuzzer callers_log_fuzzer; do
   mkdir -p "$scratch/$target"
   echo "== $target for ${seconds}s"
   status=0
-  "$build/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+  "$build/$target" -max_total_time="$seconds" -max_len=20000 -print_final_stats=1 \
     -artifact_prefix="$scratch/" "$scratch/$target" "fuzz/corpus/$target" \
     >"$scratch/$target.log" 2>&1 || status=$?
   grep -E '^(#[0-9]+[[:space:]]+DONE|stat::|INFO: seed corpus|==[0-9]+==|SUMMARY|unsound page|Done)' \

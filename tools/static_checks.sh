@@ -10,17 +10,17 @@ echo "== clang-format: ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}"
 
 # Configuring is enough to write compile_commands.json.
-cmake --preset release >/dev/null
+cmake --preset dev >/dev/null
 cmake --preset fuzz >/dev/null
 
 echo "== clang-tidy"
-run-clang-tidy -p build/release -j "$(nproc)" -quiet >build/clang-tidy.log 2>&1 ||
+run-clang-tidy -p build/dev -j "$(nproc)" -quiet >build/clang-tidy.log 2>&1 ||
   { grep -E 'warning:|error:' build/clang-tidy.log; exit 1; }
 run-clang-tidy -p build/fuzz -j "$(nproc)" -quiet "$PWD/fuzz/" >>build/clang-tidy.log 2>&1 ||
   { grep -E 'warning:|error:' build/clang-tidy.log; exit 1; }
 
 echo "== cppcheck"
-for build in build/release build/fuzz; do
+for build in build/dev build/fuzz; do
   cppcheck --project="$build/compile_commands.json" --library=googletest --library=posix \
     --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --suppress=missingIncludeSystem

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --workflow --preset windows
-cmake --preset release >/dev/null
-cmake --build --preset release --target end_to_end_test
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target end_to_end_test
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 export PROGRAM_RUNNER=/usr/lib/wine/wine64
@@ -15,4 +15,4 @@ export ROSTRIX_PROGRAM="$PWD/build/windows/user_listing/ROSTRIX.exe"
 export CALTRIX_PROGRAM="$PWD/build/windows/callers_log/CALTRIX.exe"
 # The first start makes the wine prefix; do it before the timed cases.
 "$PROGRAM_RUNNER" "$ROSTRIX_PROGRAM" >/dev/null 2>&1 || true
-build/release/tests/end_to_end/end_to_end_test --gtest_brief=1
+build/dev/tests/end_to_end/end_to_end_test --gtest_brief=1

@@ -1,9 +1,11 @@
 // File: user_listing.h
 //
-// The table of the User Listing page: eight columns, one row per user.
+// The User Listing page: the frame around a table of eight columns, one row
+// per user.
 #pragma once
 
-#include "report_support.h"
+#include "data_file.h"
+#include "page_writer.h"
 #include "user_record.h"
 
 // Shown in the Password column of every row instead of the stored password;
@@ -11,11 +13,12 @@
 inline constexpr char password_mask[] = "********";
 
 // Writes the whole User Listing page: the frame, the table and one row for
-// each whole record left in `users`, which is closed after the last one.
-void write_user_listing(report::DataFile& users, report::ReportStream& page);
+// each whole record left in `users`. The reading stops early once a write to
+// `page` has failed, since nothing more can reach the file.
+void write_user_listing(report::DataFile& users, report::PageWriter& page);
 
 // Writes the table's start and its header row.
-void write_user_table_start(report::ReportStream& page);
+void write_user_table_start(report::PageWriter& page);
 
 // Writes one row of eight cells for `user`.
-void write_user_row(report::ReportStream& page, const UserRecord& user);
+void write_user_row(report::PageWriter& page, const UserRecord& user);

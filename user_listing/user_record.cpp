@@ -13,10 +13,13 @@ UserRecord decode_user_record(std::span<const unsigned char, user_record_size> b
   return user;
 }
 
-bool open_user_file(const char* path, report::DataFile& file) {
-  return report::open_data_file(path, file);
+std::optional<report::DataFile> open_user_file(const char* path) {
+  return report::DataFile::open(path);
 }
 
 bool read_user_record(report::DataFile& file, UserRecord& user) {
-  return report::read_decoded_record(file, user, decode_user_record);
+  std::array<unsigned char, user_record_size> bytes{};
+  if (!file.read_record(bytes)) return false;
+  user = decode_user_record(bytes);
+  return true;
 }

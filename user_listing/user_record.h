@@ -7,9 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "report_support.h"
+#include "data_file.h"
+#include "dos_stamp.h"
 
 inline constexpr std::size_t user_record_size = 460;
 
@@ -27,8 +29,8 @@ struct UserRecord {
 
 UserRecord decode_user_record(std::span<const unsigned char, user_record_size> bytes);
 
-// Opens the user file for reading; false when it cannot be read as a file.
-bool open_user_file(const char* path, report::DataFile& file);
+// Opens the user file for reading; nothing when it cannot be read as a file.
+std::optional<report::DataFile> open_user_file(const char* path);
 
 // Reads the next whole record into `user`. False at the end of the file, on a
 // trailing part-record or on a read error; `user` is then left as it was.

@@ -30,8 +30,8 @@ TEST(CallerRecord, AllZeroRecord) {
   EXPECT_EQ(text_of(call.name), std::string(36, '\0'));
   EXPECT_EQ(text_of(call.location), std::string(36, '\0'));
   EXPECT_EQ(call.call_count, 0);
-  EXPECT_EQ(report::format_packed_date(call.call_date), "00/00/80");
-  EXPECT_EQ(report::format_packed_time(call.call_time), "00:00:00");
+  EXPECT_EQ(report::format_packed_date(call.call_date).view(), "00/00/80");
+  EXPECT_EQ(report::format_packed_time(call.call_time).view(), "00:00:00");
 }
 
 TEST(CallersLog, OneCallPerWholeRecord) {
@@ -46,16 +46,15 @@ TEST(CallersLog, OneCallPerWholeRecord) {
     ScratchFolder folder;
     write_file(folder / "callers.bbs", bytes);
 
-    report::DataFile file;
-    ASSERT_TRUE(open_callers_log((folder / "callers.bbs").c_str(), file));
+    auto file = open_callers_log((folder / "callers.bbs").c_str());
+    ASSERT_TRUE(file);
     CallerRecord call;
     std::size_t count = 0;
-    while (read_caller_record(file, call)) {
+    while (read_caller_record(*file, call)) {
       EXPECT_EQ(call.call_count, count);
       ++count;
     }
     EXPECT_EQ(count, size / 128);
-    report::close_data_file(file);
   }
 }
 

@@ -12,30 +12,33 @@ namespace {
 using testing_support::ScratchFolder;
 using testing_support::write_file;
 
-// Every record read from a file of `size` patterned bytes.
-std::vector<std::string> records_of(std::size_t size, std::size_t record_size) {
+// Every record read from a file of `size` patterned bytes, `block_size`
+// bytes a read.
+std::vector<std::string> records_of(std::size_t size, std::size_t record_size,
+                                    std::size_t block_size) {
   ScratchFolder folder;
   const std::string path = folder / "data";
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
   write_file(path, bytes);
 
-  report::DataFile file;
-  EXPECT_TRUE(report::open_data_file(path.c_str(), file));
+  auto file = report::DataFile::open(path.c_str(), block_size);
+  EXPECT_TRUE(file);
+  if (!file) return {};
   std::vector<std::string> records;
   std::vector<unsigned char> record(record_size);
-  while (report::read_record(file, record)) {
+  while (file->read_record(record)) {
     const std::string got(record.begin(), record.end());
     EXPECT_EQ(got, bytes.substr(records.size() * record_size, record_size));
     records.push_back(got);
   }
-  EXPECT_FALSE(report::read_record(file, record)) << "the end stays the end";
-  report::close_data_file(file);
+  EXPECT_FALSE(file->read_record(record)) << "the end stays the end";
+  EXPECT_FALSE(file->read_failed()) << "the end and a part-record are no read error";
   return records;
 }
 
 TEST(DataFile, YieldsEveryWholeRecordAndDropsATrailingPart) {
-  constexpr std::size_t block = sizeof(report::DataFile{}.block);
+  constexpr std::size_t block = report::DataFile::default_block_size;
   struct Case {
     std::size_t file_size;
     std::size_t record_size;
@@ -53,17 +56,20 @@ TEST(DataFile, YieldsEveryWholeRecordAndDropsATrailingPart) {
       {3 * block + 100, 460, (3 * block + 100) / 460},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.file_size << " bytes in records of " << c.record_size);
-    EXPECT_EQ(records_of(c.file_size, c.record_size).size(), c.records);
+    for (const std::size_t block_size : {std::size_t{1}, std::size_t{1000}, block}) {
+      SCOPED_TRACE(testing::Message() << c.file_size << " bytes in records of " << c.record_size
+                                      << ", read " << block_size << " at a time");
+      if (block_size == 1 && c.file_size > 10000) continue;  // slow, and adds nothing
+      EXPECT_EQ(records_of(c.file_size, c.record_size, block_size).size(), c.records);
+    }
   }
 }
 
 TEST(DataFile, OpensOnlyWhatCanBeReadAsAFile) {
   ScratchFolder folder;
-  report::DataFile file;
-  EXPECT_FALSE(report::open_data_file((folder / "missing.bbs").c_str(), file));
-  EXPECT_FALSE(report::open_data_file(folder.path().c_str(), file));
-  EXPECT_FALSE(report::open_data_file("", file));
+  EXPECT_FALSE(report::DataFile::open((folder / "missing.bbs").c_str()));
+  EXPECT_FALSE(report::DataFile::open(folder.path().c_str()));
+  EXPECT_FALSE(report::DataFile::open(""));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using testing_support::render;
 TEST(PageFrame, OpeningCarriesTitleAndStampWithCrLfLineEnds) {
   const report::platform::LocalTime stamp{1998, 6, 11, 13, 55, 55};
   const std::string page = render(
-      [&](report::ReportStream& out) { report::write_page_open(out, "Callers Log", stamp); });
+      [&](report::PageWriter& out) { report::write_page_open(out, "Callers Log", stamp); });
   EXPECT_EQ(page,
             "<html>\r\n\r\n<head>\r\n"
             "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">\r\n"
@@ -28,11 +28,11 @@ TEST(PageFrame, ClosingWithAndWithoutNotice) {
       "</center></div>\r\n\r\n"
       "<p align=\"center\"><a href=\"#top\"><font face=\"Arial\" size=\"3\">Top of page"
       "</font></a></p>\r\n</body>\r\n</html>\r\n";
-  EXPECT_EQ(render([](report::ReportStream& out) {
+  EXPECT_EQ(render([](report::PageWriter& out) {
               report::write_page_close(out, report::PageNotice::without);
             }),
             "</table>\r\n" + tail);
-  EXPECT_EQ(render([](report::ReportStream& out) {
+  EXPECT_EQ(render([](report::PageWriter& out) {
               report::write_page_close(out, report::PageNotice::with);
             }),
             "</table>\r\n<p><font face=\"Arial\" size=\"1\">" + std::string(report::page_notice) +

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <string>
+
 #include "record_builder.h"
 #include "report_support.h"
+#include "test_support.h"
 
 namespace {
+
+using testing_support::render;
 
 struct StampCase {
   std::uint16_t word;
@@ -24,7 +32,7 @@ TEST(PackedDate, WritesEveryFieldAsStored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(report::format_packed_date(c.word), c.text);
+    EXPECT_EQ(report::format_packed_date(c.word).view(), c.text);
   }
 }
 
@@ -39,17 +47,41 @@ TEST(PackedTime, WritesEveryFieldAsStored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(report::format_packed_time(c.word), c.text);
+    EXPECT_EQ(report::format_packed_time(c.word).view(), c.text);
   }
 }
 
-TEST(ClockStamp, DateAndTimeComeFromOneReading) {
-  const report::platform::LocalTime reading{2099, 12, 31, 23, 59, 59};
-  EXPECT_EQ(report::format_clock_date(reading), "12/31/99");
-  EXPECT_EQ(report::format_clock_time(reading), "23:59:59");
-  const report::platform::LocalTime leap_second{2000, 1, 2, 3, 4, 60};
-  EXPECT_EQ(report::format_clock_date(leap_second), "01/02/00");
-  EXPECT_EQ(report::format_clock_time(leap_second), "03:04:60");
+TEST(ClockStamp, DigitsAndSeparatorsWhateverTheReading) {
+  struct Case {
+    std::tm local;  // as the C library gives it
+    const char* stamp;
+    const char* why;
+  };
+  constexpr int int_max = std::numeric_limits<int>::max();
+  constexpr int int_min = std::numeric_limits<int>::min();
+  const Case cases[] = {
+      {{.tm_sec = 55, .tm_min = 55, .tm_hour = 13, .tm_mday = 11, .tm_mon = 5, .tm_year = 98},
+       "06/11/98 13:55:55",
+       "ordinary reading"},
+      {{.tm_sec = 60, .tm_min = 4, .tm_hour = 3, .tm_mday = 2, .tm_mon = 0, .tm_year = 100},
+       "01/02/00 03:04:60",
+       "leap second in 2000"},
+      {{.tm_sec = 59, .tm_min = 59, .tm_hour = 23, .tm_mday = 31, .tm_mon = 11, .tm_year = 199},
+       "12/31/99 23:59:59",
+       "last second of 2099"},
+      {{.tm_mday = 1, .tm_year = -1905}, "01/01/95", "the year -5"},
+      {{.tm_mday = 1, .tm_year = int_max}, "01/01/47", "a year past 2^31"},
+      {{.tm_mday = 1, .tm_year = int_min}, "01/01/52", "the lowest year the library holds"},
+      {{}, "01/00/00 00:00:00", "a reading the library could not make: all zeros"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const report::platform::LocalTime now = report::platform::local_time_of(c.local);
+    const std::string stamp = std::string(report::format_clock_date(now).view()) + " " +
+                              std::string(report::format_clock_time(now).view());
+    EXPECT_EQ(stamp.substr(0, std::strlen(c.stamp)), c.stamp);
+    EXPECT_EQ(render([&](report::PageWriter& page) { page.write_clock_stamp(now); }), stamp);
+  }
 }
 
 }  // namespace

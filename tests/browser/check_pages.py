@@ -5,23 +5,18 @@ per whole record, the cells of every row, each text cell's text equal to the
 record's text, no element made by a record's bytes, the heading's stamp, and a
 "Top of page" link to the anchor named top.
 
-Usage: check_pages.py ROSTRIX CALTRIX CHROMIUM
+Usage: check_pages.py ROSTRIX CALTRIX CHROMIUM MAKE_SAMPLE_DATA
 """
 import datetime
 import html.parser
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
 
 # ---------------------------------------------------------------------------
 # Fixtures: records laid out byte by byte, with hostile text.
-
-
-def text_field(text, width):
-    return (text + b"\0" * width)[:width]
 
 
 def pack_date(year, month, day):
@@ -32,27 +27,17 @@ def pack_time(hours, minutes, seconds):
     return (hours << 11) | (minutes << 5) | (seconds // 2)
 
 
-def user_record(name, location, alias, password, calls, last, first, level, filler=b"\xee"):
-    record = bytearray(filler * 460)
-    record[0:36] = text_field(name, 36)
-    record[36:72] = text_field(location, 36)
-    record[72:93] = text_field(alias, 21)
-    record[112:128] = text_field(password, 16)
-    record[128:130] = struct.pack("<H", calls)
-    record[192:194] = struct.pack("<H", last)
-    record[240:242] = struct.pack("<H", first)
-    record[404:406] = struct.pack("<H", level)
-    return bytes(record)
+def add_records(generator, path, kind, records):
+    """Appends the records to `path` with the project's own sample generator,
+    which holds the record layouts: no offsets are written down here."""
+    for record in records:
+        subprocess.run([generator, kind, path] + [
+            field if isinstance(field, bytes) else str(field).encode() for field in record],
+            check=True)
 
 
-def caller_record(name, location, date, time, calls, filler=b"\xee"):
-    record = bytearray(filler * 128)
-    record[0:36] = text_field(name, 36)
-    record[36:72] = text_field(location, 36)
-    record[72:74] = struct.pack("<H", date)
-    record[74:76] = struct.pack("<H", time)
-    record[104:106] = struct.pack("<H", calls)
-    return bytes(record)
+# Widths of the text fields, for the value a cell must show of a longer text.
+NAME_WIDTH, LOCATION_WIDTH, ALIAS_WIDTH = 36, 36, 21
 
 
 HOSTILE_TEXTS = [
@@ -239,11 +224,8 @@ def check_page(checker, dom, labels, expected_rows, started, finished):
                    "Top of page link %s" % [l.attributes for l in links])
 
 
-def run_program(program, data, folder, name):
-    data_path = os.path.join(folder, name + ".bbs")
+def run_program(program, data_path, folder, name):
     page_path = os.path.join(folder, name + ".htm")
-    with open(data_path, "wb") as out:
-        out.write(data)
     started = datetime.datetime.now()
     subprocess.run([program, data_path, page_path], check=True, capture_output=True)
     finished = datetime.datetime.now()
@@ -251,13 +233,17 @@ def run_program(program, data, folder, name):
 
 
 def main():
-    rostrix, caltrix, chromium = sys.argv[1:4]
+    rostrix, caltrix, chromium, generator = sys.argv[1:5]
     checkers = []
     with tempfile.TemporaryDirectory() as folder:
-        users = b"".join(user_record(*u) for u in USERS) + b"<" * 459
+        users = os.path.join(folder, "user.bbs")
+        add_records(generator, users, "add-user", USERS)
+        with open(users, "ab") as out:
+            out.write(b"<" * 459)  # a trailing part-record
         page, started, finished = run_program(rostrix, users, folder, "user")
-        expected = [[text_pattern(value_of(u[2], 21)), text_pattern(value_of(u[0], 36)),
-                     str(u[7]), "********", text_pattern(value_of(u[1], 36)),
+        expected = [[text_pattern(value_of(u[2], ALIAS_WIDTH)),
+                     text_pattern(value_of(u[0], NAME_WIDTH)),
+                     str(u[7]), "********", text_pattern(value_of(u[1], LOCATION_WIDTH)),
                      packed_date_text(u[6]), str(u[4]), packed_date_text(u[5])] for u in USERS]
         checker = Checker("ROSTRIX")
         check_page(checker, dump_dom(chromium, page),
@@ -265,10 +251,14 @@ def main():
                     "Last Call"], expected, started, finished)
         checkers.append(checker)
 
-        calls = b"".join(caller_record(*c) for c in CALLS) + b">" * 127
+        calls = os.path.join(folder, "callers.bbs")
+        add_records(generator, calls, "add-call", CALLS)
+        with open(calls, "ab") as out:
+            out.write(b">" * 127)  # a trailing part-record
         page, started, finished = run_program(caltrix, calls, folder, "callers")
         expected = [["%s %s " % (packed_date_text(c[2]), packed_time_text(c[3])), str(c[4]),
-                     text_pattern(value_of(c[0], 36)), text_pattern(value_of(c[1], 36))]
+                     text_pattern(value_of(c[0], NAME_WIDTH)),
+                     text_pattern(value_of(c[1], LOCATION_WIDTH))]
                     for c in CALLS]
         checker = Checker("CALTRIX")
         check_page(checker, dump_dom(chromium, page), ["Date/Time", "# Calls", "Handle",

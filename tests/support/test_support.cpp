@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace testing_support {
@@ -105,17 +106,17 @@ std::string program_path(const char* variable, const char* built) {
 
 bool runs_windows_programs() { return std::getenv("PROGRAM_RUNNER") != nullptr; }
 
-std::string render(const std::function<void(report::ReportStream&)>& write) {
+std::string render(const std::function<void(report::PageWriter&)>& write,
+                   std::size_t buffer_size) {
   ScratchFolder folder;
   const std::string path = folder / "page";
-  report::DataFile no_data_file;
-  report::ReportStream stream;
-  if (report::create_report_stream(path.c_str(), no_data_file, stream) !=
-      report::ReportCreation::created) {
+  std::optional<report::PageWriter> page;
+  if (report::create_page_file(path.c_str(), {}, page, buffer_size) !=
+      report::PageCreation::created) {
     throw std::runtime_error("cannot create " + path);
   }
-  write(stream);
-  if (!report::close_report_stream(stream)) throw std::runtime_error("cannot close " + path);
+  write(*page);
+  if (!page->close()) throw std::runtime_error("cannot close " + path);
   return read_file(path);
 }
 

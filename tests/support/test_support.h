@@ -59,8 +59,15 @@ std::string program_path(const char* variable, const char* built);
 // Whether the programs under test are Windows programs run through a runner.
 bool runs_windows_programs();
 
-// Everything `write` puts into a report stream, as stored in the file.
-std::string render(const std::function<void(report::ReportStream&)>& write);
+// Everything `write` puts into a page, as stored in the file, written
+// through a buffer of `buffer_size` bytes.
+std::string render(const std::function<void(report::PageWriter&)>& write,
+                   std::size_t buffer_size = report::PageWriter::default_buffer_size);
+
+// The buffer sizes every page must come out the same through: one byte, an
+// odd few, a small block, and the programs' own.
+inline constexpr std::size_t tested_buffer_sizes[] = {1, 7, 4096,
+                                                     report::PageWriter::default_buffer_size};
 
 // The page with its generation stamp replaced by "MM/DD/YY HH:MM:SS".
 std::string mask_stamp(std::string page);

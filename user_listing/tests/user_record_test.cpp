@@ -42,8 +42,8 @@ TEST(UserRecord, AllZeroRecord) {
   EXPECT_EQ(text_of(user.name), std::string(36, '\0'));
   EXPECT_EQ(user.call_count, 0);
   EXPECT_EQ(user.security_level, 0);
-  EXPECT_EQ(report::format_packed_date(user.first_call_date), "00/00/80");
-  EXPECT_EQ(report::format_packed_date(user.last_call_date), "00/00/80");
+  EXPECT_EQ(report::format_packed_date(user.first_call_date).view(), "00/00/80");
+  EXPECT_EQ(report::format_packed_date(user.last_call_date).view(), "00/00/80");
 }
 
 TEST(UserFile, OneUserPerWholeRecord) {
@@ -58,16 +58,15 @@ TEST(UserFile, OneUserPerWholeRecord) {
     ScratchFolder folder;
     write_file(folder / "user.bbs", bytes);
 
-    report::DataFile file;
-    ASSERT_TRUE(open_user_file((folder / "user.bbs").c_str(), file));
+    auto file = open_user_file((folder / "user.bbs").c_str());
+    ASSERT_TRUE(file);
     UserRecord user;
     std::size_t count = 0;
-    while (read_user_record(file, user)) {
+    while (read_user_record(*file, user)) {
       EXPECT_EQ(text_of(user.name).c_str(), "User " + std::to_string(count));
       ++count;
     }
     EXPECT_EQ(count, size / 460);
-    report::close_data_file(file);
   }
 }
 

@@ -10,9 +10,11 @@ namespace {
 
 using testing_support::render;
 
-std::string cell_value(const std::string& field) {
+std::string cell_value(const std::string& field,
+                       std::size_t buffer_size = report::PageWriter::default_buffer_size) {
   const std::vector<unsigned char> bytes(field.begin(), field.end());
-  return render([&](report::ReportStream& page) { report::write_text_cell_value(page, bytes); });
+  return render([&](report::PageWriter& page) { page.write_text_cell_value(bytes); },
+                buffer_size);
 }
 
 TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
@@ -33,8 +35,23 @@ TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
       {"\"quoted\" 'text'", "\"quoted\" 'text'", "quotes unchanged"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(cell_value(c.field), c.stored);
+    for (const std::size_t buffer_size : testing_support::tested_buffer_sizes) {
+      SCOPED_TRACE(testing::Message() << c.why << ", buffer of " << buffer_size);
+      EXPECT_EQ(cell_value(c.field, buffer_size), c.stored);
+    }
+  }
+}
+
+TEST(TextCellValue, AnyLengthThroughAnyBuffer) {
+  // Far longer than any record field, and every byte made five: the writer
+  // alone keeps it inside its buffer.
+  const std::string field(60000, '&');
+  std::string stored;
+  for (std::size_t i = 0; i < field.size(); ++i) stored += "&amp;";
+  for (const std::size_t buffer_size : testing_support::tested_buffer_sizes) {
+    SCOPED_TRACE(buffer_size);
+    EXPECT_EQ(cell_value(field, buffer_size), stored);
+    EXPECT_EQ(cell_value("x" + field + "\n", buffer_size), "x" + stored + "\r\n");
   }
 }
 
@@ -42,8 +59,8 @@ TEST(TextCellValue, ReadsNothingPastTheField) {
   // The field is the first 5 bytes; what follows must not reach the page.
   const std::string record = "Alice<b>";
   const std::vector<unsigned char> bytes(record.begin(), record.end());
-  const std::string stored = render([&](report::ReportStream& page) {
-    report::write_text_cell_value(page, std::span<const unsigned char>(bytes).first(5));
+  const std::string stored = render([&](report::PageWriter& page) {
+    page.write_text_cell_value(std::span<const unsigned char>(bytes).first(5));
   });
   EXPECT_EQ(stored, "Alice");
 }

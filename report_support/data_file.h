@@ -1,0 +1,78 @@
+// File: data_file.h
+//
+// A BBS data file: an existing file of fixed-size records, read in large
+// blocks, and the little-endian fields inside its records.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform.h"
+
+namespace report {
+
+// An open data file, read front to back, one whole record at a time.
+class DataFile {
+ public:
+  static constexpr std::size_t default_block_size = std::size_t{256} * 1024;
+
+  // Opens an existing file for binary reading, without locking it and
+  // without ever creating it, reading it `block_size` bytes at a time (at
+  // least 1). Nothing when it is missing, not readable, or a directory.
+  static std::optional<DataFile> open(const char* path,
+                                      std::size_t block_size = default_block_size);
+
+  DataFile(DataFile&& other) noexcept;
+  DataFile& operator=(DataFile&&) = delete;
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+  ~DataFile();  // closes the file if close() was not called
+
+  // Fills `record` with the next record.size() bytes. False at the end of
+  // the file, on a trailing part-record and on a read error; the contents of
+  // `record` are then meaningless, and every later call is false as well.
+  bool read_record(std::span<unsigned char> record);
+
+  // Whether the reading was ended by a read error rather than by the end of
+  // the file (a trailing part-record is not an error).
+  bool read_failed() const { return read_failed_; }
+
+  // Names the file, whatever path led to it.
+  const platform::FileIdentity& identity() const { return identity_; }
+
+  // Closes the file; reading a finished listing has no use for its result.
+  void close();
+
+ private:
+  DataFile(platform::Handle handle, const platform::FileIdentity& identity,
+           std::size_t block_size);
+
+  platform::Handle handle_;
+  platform::FileIdentity identity_;
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t block_size_;
+  std::size_t block_used_ = 0;
+  std::size_t block_pos_ = 0;
+  bool at_end_ = false;
+  bool read_failed_ = false;
+};
+
+// The 16-bit little-endian word at `offset`; the caller keeps `offset + 1`
+// inside `bytes`.
+std::uint16_t read_u16_le(std::span<const unsigned char> bytes, std::size_t offset);
+
+// Copies the fixed-width text field at `offset` whole, NUL and what follows
+// it included; the value is cut at the NUL only when it is written.
+template <std::size_t Width>
+void copy_text_field(std::span<const unsigned char> bytes, std::size_t offset,
+                     std::array<unsigned char, Width>& field) {
+  const auto source = bytes.subspan(offset, Width);
+  std::copy(source.begin(), source.end(), field.begin());
+}
+
+}  // namespace report

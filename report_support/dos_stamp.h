@@ -1,0 +1,42 @@
+// File: dos_stamp.h
+//
+// MS-DOS packed dates and times, and readings of the local clock, as the
+// eight-character texts a report page shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform.h"
+
+namespace report {
+
+// MS-DOS date: bits 0-4 day, 5-8 month, 9-15 years since 1980.
+using PackedDate = std::uint16_t;
+// MS-DOS time: bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours.
+using PackedTime = std::uint16_t;
+
+// The eight characters of one stamp, such as "06/11/98" or "13:55:54".
+struct StampText {
+  std::array<char, 8> chars{};
+  std::string_view view() const { return {chars.data(), chars.size()}; }
+};
+
+// MM/DD/YY, the year being (1980 + year field) modulo 100. No field is
+// checked: every value is written as stored, so a zero word gives
+// "00/00/80" and a month of 13 gives "13/..".
+StampText format_packed_date(PackedDate date);
+
+// HH:MM:SS on the 24-hour clock. No field is checked: hours up to 31 and
+// minutes up to 63 are written as stored; seconds are always even (up to 62).
+StampText format_packed_time(PackedTime time);
+
+// A clock reading as MM/DD/YY and as HH:MM:SS. Each number is written as
+// its last two decimal digits, taken as a non-negative remainder, so the
+// text is digits and separators whatever the reading holds (the year -5
+// gives "95", the year 2^31 + 1900 gives "48").
+StampText format_clock_date(const platform::LocalTime& now);
+StampText format_clock_time(const platform::LocalTime& now);
+
+}  // namespace report

@@ -1,0 +1,132 @@
+// The page writer: one buffer, one way in (append), one way out (flush).
+#include "page_writer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace report {
+namespace {
+
+// The stored form of a byte that cell text may not carry as it is.
+std::string_view cell_reference(char byte) {
+  switch (byte) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    default:
+      return stored_line_end;  // LF
+  }
+}
+
+bool needs_care(char byte) {
+  return (byte == '&') | (byte == '<') | (byte == '>') | (byte == '\n');
+}
+
+// Whether any byte needs more than a copy. Written without early exits so
+// the compiler can test many bytes at once: most cell text is clean.
+bool any_needs_care(std::string_view value) {
+  bool found = false;
+  for (const char byte : value) found |= needs_care(byte);
+  return found;
+}
+
+}  // namespace
+
+PageWriter::PageWriter(platform::Handle handle, AtClose at_close, std::size_t buffer_size)
+    : handle_(handle),
+      at_close_(at_close),
+      buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(buffer_size, 1))),
+      capacity_(std::max<std::size_t>(buffer_size, 1)) {}
+
+PageWriter::PageWriter(PageWriter&& other) noexcept
+    : handle_(other.handle_),
+      at_close_(other.at_close_),
+      buffer_(std::move(other.buffer_)),
+      capacity_(other.capacity_),
+      used_(other.used_),
+      failed_(other.failed_),
+      open_(std::exchange(other.open_, false)) {}
+
+PageWriter::~PageWriter() {
+  if (open_) (void)close();
+}
+
+void PageWriter::write(std::string_view text) {
+  for (;;) {
+    const std::size_t line_end = text.find('\n');
+    append(text.substr(0, line_end));
+    if (line_end == std::string_view::npos) return;
+    append(stored_line_end);
+    text.remove_prefix(line_end + 1);
+  }
+}
+
+void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
+  std::string_view value(reinterpret_cast<const char*>(field.data()), field.size());
+  value = value.substr(0, value.find('\0'));
+  if (!any_needs_care(value)) {
+    append(value);
+    return;
+  }
+  while (!value.empty()) {
+    const auto special = std::find_if(value.begin(), value.end(), needs_care);
+    const auto clean = static_cast<std::size_t>(special - value.begin());
+    append(value.substr(0, clean));
+    if (special == value.end()) return;
+    append(cell_reference(*special));
+    value.remove_prefix(clean + 1);
+  }
+}
+
+void PageWriter::write_unsigned(unsigned value) {
+  std::array<char, 10> digits{};
+  auto first = digits.end();
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  append({first, digits.end()});
+}
+
+void PageWriter::write_packed_date(PackedDate date) { append(format_packed_date(date).view()); }
+
+void PageWriter::write_packed_time(PackedTime time) { append(format_packed_time(time).view()); }
+
+void PageWriter::write_clock_stamp(const platform::LocalTime& now) {
+  append(format_clock_date(now).view());
+  append(" ");
+  append(format_clock_time(now).view());
+}
+
+void PageWriter::append_across_flushes(std::string_view stored) {
+  while (!stored.empty()) {
+    if (used_ == capacity_) flush();
+    const std::size_t take = std::min(stored.size(), capacity_ - used_);
+    std::memcpy(buffer_.get() + used_, stored.data(), take);
+    used_ += take;
+    stored.remove_prefix(take);
+  }
+}
+
+void PageWriter::flush() {
+  // After a failure the rest of the output is dropped: a page with a hole
+  // in it is no better than a short one, and the failure is already known.
+  if (!failed_ && used_ > 0 && !platform::write_all(handle_, buffer_.get(), used_)) {
+    failed_ = true;
+  }
+  used_ = 0;
+}
+
+bool PageWriter::close() {
+  if (!open_) return false;
+  open_ = false;
+  flush();
+  const bool closed =
+      at_close_ == AtClose::keep_handle_open || platform::close_handle(handle_);
+  return !failed_ && closed;
+}
+
+}  // namespace report

@@ -1,0 +1,133 @@
+// File: page_writer.h
+//
+// The writer of a report page, and of the console: bytes go out in binary
+// from a buffer of its own, with every LF stored as CR LF and no other byte
+// changed, so a page is the same on every system.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "dos_stamp.h"
+#include "platform.h"
+
+namespace report {
+
+// How every line of a page and of the console ends.
+inline constexpr std::string_view stored_line_end = "\r\n";
+
+// A fixed text of the page, turned into its stored form (LF as CR LF) at
+// compile time, so that writing it is a single copy:
+//   constexpr report::FixedText row_start("<tr>\n");
+// The text is made of string literals; several are joined in order.
+template <std::size_t Capacity>
+class FixedText {
+ public:
+  template <std::size_t... Sizes>
+  consteval explicit FixedText(const char (&... parts)[Sizes]) {
+    (store(std::string_view(parts, Sizes - 1)), ...);
+  }
+
+ private:
+  friend class PageWriter;
+
+  consteval void store(std::string_view text) {
+    for (const char byte : text) {
+      if (byte == '\n') {
+        for (const char stored : stored_line_end) stored_[size_++] = stored;
+      } else {
+        stored_[size_++] = byte;
+      }
+    }
+  }
+  constexpr std::string_view stored() const { return {stored_.data(), size_}; }
+
+  std::array<char, Capacity> stored_{};
+  std::size_t size_ = 0;
+};
+
+// Each byte takes at most two in stored form.
+template <std::size_t... Sizes>
+FixedText(const char (&... parts)[Sizes]) -> FixedText<(0 + ... + (2 * Sizes))>;
+
+// A buffered writer over one open file, pipe, device or console, for one
+// thread. A failed write is remembered; what follows it is dropped, and
+// close() reports it.
+class PageWriter {
+ public:
+  static constexpr std::size_t default_buffer_size = std::size_t{256} * 1024;
+
+  // What close() does with the handle: standard output stays open.
+  enum class AtClose { close_handle, keep_handle_open };
+
+  // Writes to `handle` through a buffer of `buffer_size` bytes (at least 1;
+  // 0 is taken as 1). Any buffer size gives the same bytes.
+  PageWriter(platform::Handle handle, AtClose at_close,
+             std::size_t buffer_size = default_buffer_size);
+  PageWriter(PageWriter&& other) noexcept;
+  PageWriter& operator=(PageWriter&&) = delete;
+  PageWriter(const PageWriter&) = delete;
+  PageWriter& operator=(const PageWriter&) = delete;
+  // Closes the writer if close() was not called; the result is lost.
+  ~PageWriter();
+
+  // Writes a fixed text of the page, of any length, each LF as CR LF.
+  void write(std::string_view text);
+  template <std::size_t Capacity>
+  void write(const FixedText<Capacity>& text) {
+    append(text.stored());
+  }
+
+  // Writes the value of a record text field as cell content: the bytes up to
+  // the first NUL, or all of `field` when it holds none (nothing past it is
+  // read). '&', '<' and '>' become "&amp;", "&lt;" and "&gt;", so record text
+  // never changes the page's markup; LF is stored as CR LF; every other byte,
+  // CR and high-bit bytes included, passes unchanged. Any length is taken.
+  void write_text_cell_value(std::span<const unsigned char> field);
+
+  // Writes `value` in decimal, without padding.
+  void write_unsigned(unsigned value);
+
+  // Writes a stamp as format_packed_date / format_packed_time give it.
+  void write_packed_date(PackedDate date);
+  void write_packed_time(PackedTime time);
+
+  // Writes one clock reading as "MM/DD/YY HH:MM:SS".
+  void write_clock_stamp(const platform::LocalTime& now);
+
+  // Whether some output could not be written so far. Output still held in
+  // the buffer is tried only at the next flush or at close().
+  bool failed() const { return failed_; }
+
+  // Writes what is held and closes the handle (unless it is to stay open).
+  // True only when every byte reached the file and the close succeeded.
+  // Later calls return false and write nothing.
+  bool close();
+
+ private:
+  // Appends bytes already in stored form: the one way bytes enter the buffer.
+  void append(std::string_view stored) {
+    if (stored.size() <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, stored.data(), stored.size());
+      used_ += stored.size();
+    } else {
+      append_across_flushes(stored);
+    }
+  }
+  void append_across_flushes(std::string_view stored);
+  void flush();
+
+  platform::Handle handle_;
+  AtClose at_close_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+  bool open_ = true;
+};
+
+}  // namespace report

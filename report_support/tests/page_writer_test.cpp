@@ -1,0 +1,97 @@
+#include "page_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::render;
+using testing_support::tested_buffer_sizes;
+
+TEST(PageWriter, StoresEveryLfAsCrLfAndNothingElseChanges) {
+  struct Case {
+    std::string text;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"no line end", "no line end"},
+      {"\n", "\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"a\r\nb", "a\r\r\nb"},
+      {"\r", "\r"},
+      {"ends in a line end\n", "ends in a line end\r\n"},
+      {std::string("nul\0byte\x1A", 9), std::string("nul\0byte\x1A", 9)},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t buffer_size : tested_buffer_sizes) {
+      SCOPED_TRACE(testing::Message() << c.text << ", buffer of " << buffer_size);
+      EXPECT_EQ(render([&](report::PageWriter& out) { out.write(c.text); }, buffer_size),
+                c.stored);
+    }
+  }
+}
+
+constexpr report::FixedText fixed_line("<tr>\n", "<td>");
+
+// Every kind of write, each landing on and across the end of a small buffer
+// at every offset: the bytes are those of a buffer that never fills.
+TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
+  const std::vector<unsigned char> cell = {'T', 'o', 'm', ' ', '&', ' ', '<', 'J', '>', '\n', 0};
+  const auto write_all_kinds = [&](report::PageWriter& out) {
+    for (unsigned round = 0; round < 40; ++round) {
+      out.write(fixed_line);
+      out.write("x\ny");
+      out.write_text_cell_value(cell);
+      out.write_unsigned(round * 4099);
+      out.write_packed_date(0xFFFF);
+      out.write_packed_time(0x6EFB);
+      out.write_clock_stamp({1998, 6, 11, 13, 55, 55});
+    }
+  };
+  const std::string expected = render(write_all_kinds, 1 << 20);
+  const std::string first_round =
+      "<tr>\r\n<td>x\r\nyTom &amp; &lt;J&gt;\r\n015/31/0713:55:5406/11/98 13:55:55";
+  ASSERT_EQ(expected.substr(0, first_round.size()), first_round);
+  for (std::size_t buffer_size = 1; buffer_size <= 80; ++buffer_size) {
+    SCOPED_TRACE(buffer_size);
+    ASSERT_EQ(render(write_all_kinds, buffer_size), expected);
+  }
+}
+
+TEST(PageWriter, UnsignedNumbersWithoutPadding) {
+  for (const unsigned value : {0u, 7u, 10u, 65535u, 4294967295u}) {
+    EXPECT_EQ(render([&](report::PageWriter& out) { out.write_unsigned(value); }, 3),
+              std::to_string(value));
+  }
+}
+
+TEST(PageWriter, AFailedWriteMakesTheCloseFail) {
+  for (const std::size_t buffer_size : tested_buffer_sizes) {
+    SCOPED_TRACE(buffer_size);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    report::PageWriter page(full, report::PageWriter::AtClose::close_handle, buffer_size);
+    page.write(std::string(3 * report::PageWriter::default_buffer_size, 'x'));
+    EXPECT_TRUE(page.failed());
+    page.write("tail\n");
+    EXPECT_FALSE(page.close());
+    EXPECT_FALSE(page.close()) << "closed once only";
+  }
+}
+
+TEST(PageWriter, AFailureHeldInTheBufferShowsAtClose) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  report::PageWriter page(full, report::PageWriter::AtClose::close_handle);
+  page.write("short\n");
+  EXPECT_FALSE(page.failed()) << "nothing has been handed to the system yet";
+  EXPECT_FALSE(page.close());
+}
+
+}  // namespace
