@@ -37,7 +37,6 @@ struct WriteTarget {
   Handle handle = no_handle;
   FileIdentity identity{};
   bool is_regular_file = false;
-  std::uint64_t size = 0;  // of a regular file, when it was opened
 };
 
 // Opens `path` for writing, creating it with ordinary permissions when it is
@@ -46,6 +45,11 @@ bool open_for_writing(const char* path, WriteTarget& target);
 
 // Cuts an open regular file to length 0.
 bool truncate_to_empty(Handle handle);
+
+// Waits until no other run of the programs holds the page open for writing,
+// then holds it until the handle is closed. Only these programs are kept
+// waiting: other programs may still read and write the file.
+bool lock_page(Handle handle);
 
 // Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
 long long read_some(Handle handle, void* buffer, std::size_t size);
@@ -56,6 +60,10 @@ bool write_all(Handle handle, const char* bytes, std::size_t size);
 bool close_handle(Handle handle);
 
 Handle standard_output();
+
+// The file standard output goes to; not known for a console or a pipe where
+// the system cannot name it.
+FileIdentity standard_output_identity();
 
 // Makes a write that fails return an error instead of ending the process by
 // a signal (SIGPIPE, SIGXFSZ). Nothing to do where there are no such signals.

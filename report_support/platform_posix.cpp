@@ -1,5 +1,6 @@
 // POSIX side of the platform layer.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,11 +47,19 @@ bool open_for_writing(const char* path, WriteTarget& target) {
   target.handle = fd;
   target.identity = identity_of(status);
   target.is_regular_file = S_ISREG(status.st_mode);
-  target.size = static_cast<std::uint64_t>(status.st_size);
   return true;
 }
 
 bool truncate_to_empty(Handle handle) { return ::ftruncate(descriptor(handle), 0) == 0; }
+
+bool lock_page(Handle handle) {
+  // flock, not fcntl: an fcntl lock would go as soon as any descriptor of
+  // the file is closed, such as one opened to read the file's start.
+  for (;;) {
+    if (::flock(descriptor(handle), LOCK_EX) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
 
 long long read_some(Handle handle, void* buffer, std::size_t size) {
   for (;;) {
@@ -75,6 +84,12 @@ bool write_all(Handle handle, const char* bytes, std::size_t size) {
 bool close_handle(Handle handle) { return ::close(descriptor(handle)) == 0; }
 
 Handle standard_output() { return STDOUT_FILENO; }
+
+FileIdentity standard_output_identity() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0) return {};
+  return identity_of(status);
+}
 
 void ignore_write_signals() {
   (void)::signal(SIGPIPE, SIG_IGN);

@@ -69,10 +69,6 @@ bool open_for_writing(const char* path, WriteTarget& target) {
   if (file == INVALID_HANDLE_VALUE) return false;
   target.handle = portable(file);
   target.is_regular_file = GetFileType(file) == FILE_TYPE_DISK;
-  LARGE_INTEGER size{};
-  if (target.is_regular_file && GetFileSizeEx(file, &size) != 0) {
-    target.size = static_cast<std::uint64_t>(size.QuadPart);
-  }
   if (!identity_of(file, target.identity)) target.identity = {};
   return true;
 }
@@ -81,6 +77,14 @@ bool truncate_to_empty(Handle handle) {
   LARGE_INTEGER start{};
   return SetFilePointerEx(native(handle), start, nullptr, FILE_BEGIN) != 0 &&
          SetEndOfFile(native(handle)) != 0;
+}
+
+bool lock_page(Handle handle) {
+  // One byte far past the end of any page: Windows locks are mandatory, so
+  // a lock on the page's own bytes would keep readers out.
+  OVERLAPPED far_past_the_end{};
+  far_past_the_end.OffsetHigh = 0x40000000;  // 2^62
+  return LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_past_the_end) != 0;
 }
 
 long long read_some(Handle handle, void* buffer, std::size_t size) {
@@ -109,6 +113,12 @@ bool close_handle(Handle handle) { return CloseHandle(native(handle)) != 0; }
 Handle standard_output() { return portable(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 void ignore_write_signals() {}
+
+FileIdentity standard_output_identity() {
+  FileIdentity identity;
+  if (!identity_of(GetStdHandle(STD_OUTPUT_HANDLE), identity)) return {};
+  return identity;
+}
 
 LocalTime read_local_clock() {
   SYSTEMTIME now{};

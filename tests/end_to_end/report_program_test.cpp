@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -96,6 +97,7 @@ struct Program {
   std::string names_data_file;
   std::string done;              // console after a good run
   std::string page_not_written;  // console when the page did not reach the file
+  std::string data_not_read;     // console when the data file failed to read
 };
 
 // Names the program in test output instead of dumping its bytes.
@@ -114,6 +116,7 @@ const Program rostrix{
     "Output file is the user file; nothing written\r\n\r\n",
     "",
     "",
+    "",
 };
 
 const Program caltrix{
@@ -129,9 +132,11 @@ const Program caltrix{
     "Output file is callers.bbs; nothing written\r\n\r\n",
     "Done\r\n\r\n",
     "Can't write output file\r\n\r\n",
+    "Can't read callers.bbs\r\n\r\n",
 };
 
 const std::string cannot_create = "Can't create output file\r\n\r\n";
+const std::string not_a_page = "Output file is not a web page; nothing written\r\n\r\n";
 
 std::string expected_page(const Program& program) {
   return read_file(std::string(EXPECTED_PAGES) + "/" + program.expected_page);
@@ -257,12 +262,152 @@ TEST_P(ReportProgram, APageThatDidNotReachTheFileWholeFails) {
   EXPECT_EQ(run.console, program.opening + program.page_not_written);
   EXPECT_EQ(run.exit_status, failed_status);
 
-  // The file may grow to 20000 bytes only: writes fail part way through.
+  // The file may grow to 20000 bytes only: writes fail part way through, as
+  // failed writes, not by the signal the system sends.
   run = run_program(program.path, {data_path, page_path}, {.file_size_limit = 20000});
   EXPECT_EQ(run.console, program.opening + program.page_not_written);
   EXPECT_EQ(run.exit_status, failed_status);
   EXPECT_LE(read_file(page_path).size(), 20000u);
   EXPECT_EQ(read_file(data_path), data);
+}
+
+TEST_P(ReportProgram, SwappedArgumentsLeaveTheDataFileAlone) {
+  const std::string data = program.fixture();
+  write_file(data_path, data);
+  write_file(page_path, "<html>old page</html>\n");
+  // Page and data file named the wrong way round: the "page" holds NUL bytes.
+  auto run = run_program(program.path, {page_path, data_path});
+  EXPECT_EQ(run.console, program.opening + not_a_page);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(data_path), data);
+  EXPECT_EQ(read_file(page_path), "<html>old page</html>\n");
+
+  // Only the start is looked at; an empty file and text are pages to replace.
+  struct Case {
+    std::string old_content;
+    std::string console;
+    const char* why;
+  };
+  const Case cases[] = {
+      {std::string(1, '\0'), not_a_page, "a NUL as the first byte"},
+      {std::string(4095, 'x') + '\0', not_a_page, "a NUL as the last byte looked at"},
+      {std::string(4096, 'x') + '\0', program.done, "a NUL past the first block"},
+      {"", program.done, "an empty file"},
+      {"\xFF\xFE<\x81\x82 \r\n\x1A", program.done, "text of any code page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    write_file(folder / "old.htm", c.old_content);
+    run = run_program(program.path, {data_path, folder / "old.htm"});
+    EXPECT_EQ(run.console, program.opening + c.console);
+    EXPECT_EQ(run.exit_status, 0);
+    if (c.console == not_a_page) {
+      EXPECT_EQ(read_file(folder / "old.htm"), c.old_content);
+    } else {
+      EXPECT_EQ(mask_stamp(read_file(folder / "old.htm")), expected_page(program));
+    }
+  }
+}
+
+TEST_P(ReportProgram, APageNamedAsStandardOutputFollowsTheConsole) {
+  write_file(data_path, program.fixture());
+  const std::string log = folder / "run.log";
+  std::vector<std::string> page_paths = {log};
+  if (!testing_support::runs_windows_programs()) page_paths.emplace_back("/dev/stdout");
+  for (const std::string& page : page_paths) {
+    SCOPED_TRACE(page);
+    // Standard output replacing the file (>), then adding to it (>>).
+    write_file(log, "an earlier run\r\n");
+    auto run = run_program(program.path, {data_path, page}, {.console_file = log});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(mask_stamp(read_file(log)), program.opening + expected_page(program) + program.done);
+
+    run = run_program(program.path, {data_path, page},
+                      {.console_file = log, .console_appends = true});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(mask_stamp(read_file(log)),
+              program.opening + expected_page(program) + program.done + program.opening +
+                  expected_page(program) + program.done);
+  }
+}
+
+TEST_P(ReportProgram, APipeWhoseReaderQuitsIsAFailedWrite) {
+  write_file(data_path, program.large_fixture());
+  ASSERT_EQ(::mkfifo(page_path.c_str(), 0600), 0);
+  std::thread reader([&] {
+    const int fd = ::open(page_path.c_str(), O_RDONLY);
+    char first[100];
+    (void)::read(fd, first, sizeof first);
+    ::close(fd);
+  });
+  const auto run = run_program(program.path, {data_path, page_path});
+  reader.join();
+  EXPECT_EQ(run.console, program.opening + program.page_not_written);
+  EXPECT_EQ(run.exit_status, failed_status);
+}
+
+TEST_P(ReportProgram, StopsReadingOnceThePageHasFailed) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "an endless data file (/dev/zero) is a Unix device";
+  }
+  // An endless data file and a full disk: the run must still end.
+  const auto run = run_program(program.path, {"/dev/zero", "/dev/full"}, {.time_limit = 60});
+  EXPECT_EQ(run.console, program.opening + program.page_not_written);
+  EXPECT_EQ(run.exit_status, failed_status);
+}
+
+TEST_P(ReportProgram, TwoRunsOnOnePageTakeTurns) {
+  // Two runs at once on one page (overlapping nightly jobs): one waits for
+  // the other, so the page is whole, and is the page of one of them.
+  const std::string big_data = folder / "big.bbs";
+  std::string big;
+  for (int i = 0; i < 40; ++i) big += program.large_fixture();
+  write_file(big_data, big);
+  write_file(data_path, program.fixture());
+  write_file(page_path, "old page");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    testing_support::ProgramRun first, second;
+    std::thread big_run([&] { first = run_program(program.path, {big_data, page_path}); });
+    std::thread small_run([&] { second = run_program(program.path, {data_path, page_path}); });
+    big_run.join();
+    small_run.join();
+    EXPECT_EQ(first.exit_status, 0);
+    EXPECT_EQ(second.exit_status, 0);
+    const std::string page = mask_stamp(read_file(page_path));
+    const std::string small_page = expected_page(program);
+    if (page != small_page) {
+      // The big page: the frame and header of the small one around its rows.
+      const std::size_t header_end = small_page.find("</tr>");
+      EXPECT_EQ(page.substr(0, header_end), small_page.substr(0, header_end));
+      EXPECT_TRUE(page.ends_with(small_page.substr(small_page.find("</table>"))));
+      EXPECT_EQ(page.find('\0'), std::string::npos);
+      EXPECT_EQ(page.find("</html>"), page.size() - 9);
+    }
+  }
+}
+
+TEST_P(ReportProgram, AReadErrorPartWayFailsTheRun) {
+  if (testing_support::runs_windows_programs() || std::getenv("PROGRAM_STATIC") != nullptr) {
+    GTEST_SKIP() << "read errors are injected with LD_PRELOAD into a dynamically linked program";
+  }
+  // The disk fails after the first two records.
+  const std::string data = program.fixture();
+  write_file(data_path, data);
+  const std::size_t record_size = program.name == std::string("ROSTRIX") ? 460 : 128;
+  const auto run = run_program(
+      program.path, {data_path, page_path},
+      {.environment = {"LD_PRELOAD=" READ_ERROR_SHIM,
+                       "QUORIX_READ_ERROR_AFTER=" + std::to_string(2 * record_size + 10),
+                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+  EXPECT_EQ(run.console, program.opening + program.data_not_read);
+  EXPECT_EQ(run.exit_status, failed_status);
+  // The page is complete, with the rows read before the error.
+  const std::string page = mask_stamp(read_file(page_path));
+  const std::string whole = expected_page(program);
+  std::size_t third_row = whole.find("<tr>\r\n");
+  for (int row = 0; row < 3; ++row) third_row = whole.find("<tr>\r\n", third_row + 1);
+  EXPECT_EQ(page, whole.substr(0, third_row) + whole.substr(whole.find("</table>")));
 }
 
 TEST_P(ReportProgram, WritesToDevicesWithoutTruncatingThem) {
@@ -289,9 +434,13 @@ TEST_P(ReportProgram, PermissionsAreRespected) {
     GTEST_SKIP() << "Unix permissions and users; a Windows program under wine runs as the "
                     "prefix's owner";
   }
-  // The unprivileged run must reach the folder and the readable data file.
+  // The unprivileged run must reach the folder, the readable data file and
+  // the program, wherever the build is: it runs a copy from the folder.
   namespace fs = std::filesystem;
   fs::permissions(folder.path(), fs::perms(0755));
+  const std::string program_copy = folder / program.name;
+  fs::copy_file(program.path, program_copy);
+  fs::permissions(program_copy, fs::perms(0755));
   const std::string data = program.fixture();
   write_file(data_path, data);
   fs::permissions(data_path, fs::perms(0644));
@@ -300,17 +449,27 @@ TEST_P(ReportProgram, PermissionsAreRespected) {
   fs::create_directory(folder / "read-only");
   fs::permissions(folder / "read-only", fs::perms(0555));
 
-  auto run = run_program(program.path, {folder / "locked.bbs", page_path}, {.unprivileged = true});
+  auto run = run_program(program_copy, {folder / "locked.bbs", page_path}, {.unprivileged = true});
   EXPECT_EQ(run.console, program.opening + program.cannot_open);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(fs::exists(page_path));
 
   run =
-      run_program(program.path, {data_path, folder / "read-only/page.htm"}, {.unprivileged = true});
+      run_program(program_copy, {data_path, folder / "read-only/page.htm"}, {.unprivileged = true});
   EXPECT_EQ(run.console, program.opening + cannot_create);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(fs::exists(folder / "read-only/page.htm"));
   EXPECT_EQ(read_file(data_path), data);
+
+  // A page that may be written but not read cannot be looked at first: it is
+  // replaced, NUL bytes or not.
+  write_file(folder / "write-only.htm", std::string("\0binary", 7));
+  fs::permissions(folder / "write-only.htm", fs::perms(0222));
+  run = run_program(program_copy, {data_path, folder / "write-only.htm"}, {.unprivileged = true});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  fs::permissions(folder / "write-only.htm", fs::perms(0644));
+  EXPECT_EQ(mask_stamp(read_file(folder / "write-only.htm")), expected_page(program));
 }
 
 TEST_P(ReportProgram, ReadsADataFileFedThroughAPipe) {

@@ -62,7 +62,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   if (child == 0) {
     if (!options.console_file.empty()) {
       ::close(console[1]);
-      console[1] = ::open(options.console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      console[1] = ::open(options.console_file.c_str(),
+                          O_WRONLY | O_CREAT | (options.console_appends ? O_APPEND : O_TRUNC),
+                          0666);
     }
     ::dup2(console[1], STDOUT_FILENO);
     ::close(console[0]);
@@ -77,10 +79,16 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     if (options.file_size_limit >= 0) {
       const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                          static_cast<rlim_t>(options.file_size_limit)};
-      if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        _exit(124);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
+    for (const std::string& setting : options.environment) {
+      const std::size_t equals = setting.find('=');
+      if (::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1) != 0) {
+        _exit(123);
       }
     }
+    // A killed run shows as killed by SIGALRM.
+    if (options.time_limit > 0) ::alarm(options.time_limit);
     ::execv(argv[0], argv.data());
     _exit(127);
   }
@@ -132,9 +140,10 @@ std::string stamp_of(const std::string& page) {
 }
 
 std::string mask_stamp(std::string page) {
-  const std::size_t at = page.find(stamp_lead);
-  if (at != std::string::npos)
+  for (std::size_t at = page.find(stamp_lead); at != std::string::npos;
+       at = page.find(stamp_lead, at + 1)) {
     page.replace(at + stamp_lead.size(), stamp_size, "MM/DD/YY HH:MM:SS");
+  }
   return page;
 }
 

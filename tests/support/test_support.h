@@ -35,9 +35,12 @@ void write_file(const std::string& path, const std::string& bytes);
 
 struct RunOptions {
   std::string working_folder;      // empty: the test's own
-  long long file_size_limit = -1;  // bytes; -1: none. SIGXFSZ is ignored.
+  long long file_size_limit = -1;  // bytes; -1: none
   std::string console_file;        // standard output goes there instead of `console`
+  bool console_appends = false;    // the console file is added to, not replaced
   bool unprivileged = false;       // when run by root, run as nobody so permissions count
+  unsigned time_limit = 0;         // seconds before the run is killed; 0: none
+  std::vector<std::string> environment;  // NAME=value settings added for the run
 };
 
 struct ProgramRun {
@@ -45,10 +48,10 @@ struct ProgramRun {
   int exit_status = 0;  // 0 to 255, or 1000 + signal number when killed
 };
 
-// Runs `program` with `arguments`, standard input empty. When the
-// environment names a PROGRAM_RUNNER (such as wine, for Windows programs),
-// the program is run through it.
-
+// Runs `program` with `arguments`, standard input empty, as a user would:
+// with no signal dispositions of the test's own. When the environment names
+// a PROGRAM_RUNNER (such as wine, for Windows programs), the program is run
+// through it.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const RunOptions& options = {});
 
@@ -69,7 +72,8 @@ std::string render(const std::function<void(report::PageWriter&)>& write,
 inline constexpr std::size_t tested_buffer_sizes[] = {1, 7, 4096,
                                                      report::PageWriter::default_buffer_size};
 
-// The page with its generation stamp replaced by "MM/DD/YY HH:MM:SS".
+// The page (or pages, one after another) with each generation stamp
+// replaced by "MM/DD/YY HH:MM:SS".
 std::string mask_stamp(std::string page);
 
 // The generation stamp of a page, or "" when the heading has none.
