@@ -332,6 +332,10 @@ TEST_P(ReportProgram, APageNamedAsStandardOutputFollowsTheConsole) {
 }
 
 TEST_P(ReportProgram, APipeWhoseReaderQuitsIsAFailedWrite) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "wine opens a Unix FIFO for reading and writing, so the program is a reader "
+                    "of its own page and waits; Windows has no such pipe";
+  }
   write_file(data_path, program.large_fixture());
   ASSERT_EQ(::mkfifo(page_path.c_str(), 0600), 0);
   std::thread reader([&] {
