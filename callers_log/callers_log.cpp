@@ -7,18 +7,18 @@
 
 namespace {
 
-using report::FixedText;
+using report::fixed_text;
 
 constexpr char cell_open[] =
     "<td align=\"center\" bgcolor=\"#FFFFFF\"><font face=\"Arial\" size=\"2\">";
 constexpr char cell_close[] = "</font></td>\n";
 
-constexpr FixedText row_start("<tr>\n", cell_open);
-constexpr FixedText between_date_and_time(" ");
+constexpr auto row_start = fixed_text("<tr>\n", cell_open);
+constexpr auto between_date_and_time = fixed_text(" ");
 // The time is followed by a space inside its cell.
-constexpr FixedText after_time(" ", cell_close, cell_open);
-constexpr FixedText between_cells(cell_close, cell_open);
-constexpr FixedText row_end(cell_close, "</tr>\n");
+constexpr auto after_time = fixed_text(" ", cell_close, cell_open);
+constexpr auto between_cells = fixed_text(cell_close, cell_open);
+constexpr auto row_end = fixed_text(cell_close, "</tr>\n");
 
 }  // namespace
 

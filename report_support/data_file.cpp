@@ -46,7 +46,8 @@ bool DataFile::read_record(std::span<unsigned char> record) {
       block_used_ = static_cast<std::size_t>(got);
     }
     const std::size_t take = std::min(record.size() - filled, block_used_ - block_pos_);
-    std::copy_n(block_.get() + block_pos_, take, record.begin() + static_cast<std::ptrdiff_t>(filled));
+    std::copy_n(block_.get() + block_pos_, take,
+                record.begin() + static_cast<std::ptrdiff_t>(filled));
     block_pos_ += take;
     filled += take;
   }

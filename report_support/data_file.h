@@ -49,8 +49,7 @@ class DataFile {
   void close();
 
  private:
-  DataFile(platform::Handle handle, const platform::FileIdentity& identity,
-           std::size_t block_size);
+  DataFile(platform::Handle handle, const platform::FileIdentity& identity, std::size_t block_size);
 
   platform::Handle handle_;
   platform::FileIdentity identity_;

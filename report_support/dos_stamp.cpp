@@ -9,18 +9,13 @@ unsigned two_digit_part(long long value) {
   return static_cast<unsigned>(((value % 100) + 100) % 100);
 }
 
-// "aa?bb?cc": each number as two digits, with `separator` between them.
-StampText two_digit_triple(long long first, long long second, long long third, char separator) {
-  StampText text;
-  char* out = text.chars.data();
-  const long long values[] = {first, second, third};
-  for (const long long value : values) {
-    const unsigned digits = two_digit_part(value);
-    if (out != text.chars.data()) *out++ = separator;
-    *out++ = static_cast<char>('0' + digits / 10);
-    *out++ = static_cast<char>('0' + digits % 10);
-  }
-  return text;
+// "aa?bb?cc": each number (below 100) as two digits, with `separator`
+// between them.
+StampText two_digit_triple(unsigned first, unsigned second, unsigned third, char separator) {
+  const auto tens = [](unsigned value) { return static_cast<char>('0' + value / 10); };
+  const auto ones = [](unsigned value) { return static_cast<char>('0' + value % 10); };
+  return {{tens(first), ones(first), separator, tens(second), ones(second), separator, tens(third),
+           ones(third)}};
 }
 
 }  // namespace
@@ -29,7 +24,7 @@ StampText format_packed_date(PackedDate date) {
   const unsigned day = date & 31u;
   const unsigned month = (date >> 5) & 15u;
   const unsigned year_field = (date >> 9) & 127u;
-  return two_digit_triple(month, day, 1980 + year_field, '/');
+  return two_digit_triple(month, day, (1980 + year_field) % 100, '/');
 }
 
 StampText format_packed_time(PackedTime time) {
@@ -40,11 +35,13 @@ StampText format_packed_time(PackedTime time) {
 }
 
 StampText format_clock_date(const platform::LocalTime& now) {
-  return two_digit_triple(now.month, now.day, now.year, '/');
+  return two_digit_triple(two_digit_part(now.month), two_digit_part(now.day),
+                          two_digit_part(now.year), '/');
 }
 
 StampText format_clock_time(const platform::LocalTime& now) {
-  return two_digit_triple(now.hour, now.minute, now.second, ':');
+  return two_digit_triple(two_digit_part(now.hour), two_digit_part(now.minute),
+                          two_digit_part(now.second), ':');
 }
 
 }  // namespace report

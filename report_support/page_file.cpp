@@ -19,7 +19,8 @@ long long read_start(const char* path, const platform::FileIdentity& expected,
   platform::FileIdentity identity;
   if (!platform::open_for_reading(path, handle, identity)) return -1;
   long long got = -1;
-  if (platform::same_file(identity, expected)) got = platform::read_some(handle, start.data(), start.size());
+  if (platform::same_file(identity, expected))
+    got = platform::read_some(handle, start.data(), start.size());
   (void)platform::close_handle(handle);
   return got;
 }
@@ -67,8 +68,7 @@ std::optional<PageWriter> create_report_page(const char* path, const DataFile& d
     case PageCreation::created:
       return page;
     case PageCreation::names_data_file:
-      (void)write_message("Output file is " + std::string(data_file_name) +
-                          "; nothing written\n");
+      (void)write_message("Output file is " + std::string(data_file_name) + "; nothing written\n");
       return std::nullopt;
     case PageCreation::not_a_page:
       (void)write_message("Output file is not a web page; nothing written\n");

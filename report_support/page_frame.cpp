@@ -4,22 +4,24 @@
 namespace report {
 namespace {
 
-constexpr FixedText page_head(
-    "<html>\n\n<head>\n", "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">\n",
-    "<title>BBS Status Report</title>\n", "</head>\n\n<body bgcolor=\"#C0C0C0\">\n\n",
-    "<p align=\"center\"><font face=\"Arial\" size=\"3\"><strong><a name=\"top\">",
-    "BBS</a> Status Report - ");
-constexpr FixedText stamp_to_title("</strong></font></p>\n\n<hr>\n\n",
-                                   "<p align=\"center\"><strong><font face=\"Arial\" size=\"3\">");
-constexpr FixedText title_to_table("</font></strong></p>\n", "<div align=\"center\"><center>\n\n");
+constexpr auto page_head =
+    fixed_text("<html>\n\n<head>\n", "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">\n",
+               "<title>BBS Status Report</title>\n", "</head>\n\n<body bgcolor=\"#C0C0C0\">\n\n",
+               "<p align=\"center\"><font face=\"Arial\" size=\"3\"><strong><a name=\"top\">",
+               "BBS</a> Status Report - ");
+constexpr auto stamp_to_title =
+    fixed_text("</strong></font></p>\n\n<hr>\n\n",
+               "<p align=\"center\"><strong><font face=\"Arial\" size=\"3\">");
+constexpr auto title_to_table =
+    fixed_text("</font></strong></p>\n", "<div align=\"center\"><center>\n\n");
 
-constexpr FixedText table_end("</table>\n");
-constexpr FixedText notice_open("<p><font face=\"Arial\" size=\"1\">");
-constexpr FixedText notice_close("</font></p>\n");
-constexpr FixedText page_end("</center></div>\n\n",
-                             "<p align=\"center\"><a href=\"#top\"><font face=\"Arial\" "
-                             "size=\"3\">Top of page</font></a></p>\n",
-                             "</body>\n", "</html>\n");
+constexpr auto table_end = fixed_text("</table>\n");
+constexpr auto notice_open = fixed_text("<p><font face=\"Arial\" size=\"1\">");
+constexpr auto notice_close = fixed_text("</font></p>\n");
+constexpr auto page_end = fixed_text("</center></div>\n\n",
+                                     "<p align=\"center\"><a href=\"#top\"><font face=\"Arial\" "
+                                     "size=\"3\">Top of page</font></a></p>\n",
+                                     "</body>\n", "</html>\n");
 
 }  // namespace
 

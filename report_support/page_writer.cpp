@@ -124,8 +124,7 @@ bool PageWriter::close() {
   if (!open_) return false;
   open_ = false;
   flush();
-  const bool closed =
-      at_close_ == AtClose::keep_handle_open || platform::close_handle(handle_);
+  const bool closed = at_close_ == AtClose::keep_handle_open || platform::close_handle(handle_);
   return !failed_ && closed;
 }
 

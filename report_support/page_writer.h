@@ -21,20 +21,24 @@ namespace report {
 inline constexpr std::string_view stored_line_end = "\r\n";
 
 // A fixed text of the page, turned into its stored form (LF as CR LF) at
-// compile time, so that writing it is a single copy:
-//   constexpr report::FixedText row_start("<tr>\n");
-// The text is made of string literals; several are joined in order.
+// compile time, so that writing it is a single copy of a known size. Made by
+// fixed_text below:
+//   constexpr auto row_start = report::fixed_text("<tr>\n");
 template <std::size_t Capacity>
 class FixedText {
  public:
+  // The stored form of `parts` (string literals) joined in order.
   template <std::size_t... Sizes>
-  consteval explicit FixedText(const char (&... parts)[Sizes]) {
-    (store(std::string_view(parts, Sizes - 1)), ...);
+  static consteval FixedText join(const char (&... parts)[Sizes]) {
+    FixedText text;
+    (text.store(std::string_view(parts, Sizes - 1)), ...);
+    return text;
   }
 
  private:
   friend class PageWriter;
 
+  consteval FixedText() = default;
   consteval void store(std::string_view text) {
     for (const char byte : text) {
       if (byte == '\n') {
@@ -50,9 +54,13 @@ class FixedText {
   std::size_t size_ = 0;
 };
 
-// Each byte takes at most two in stored form.
+// The FixedText of `parts` (string literals) joined in order; each byte
+// takes at most two in stored form. (A factory rather than a constructor:
+// compilers see through an object made this way and copy its bytes inline.)
 template <std::size_t... Sizes>
-FixedText(const char (&... parts)[Sizes]) -> FixedText<(0 + ... + (2 * Sizes))>;
+consteval auto fixed_text(const char (&... parts)[Sizes]) {
+  return FixedText<(0 + ... + (2 * Sizes))>::join(parts...);
+}
 
 // A buffered writer over one open file, pipe, device or console, for one
 // thread. A failed write is remembered; what follows it is dropped, and

@@ -72,11 +72,11 @@ void ignore_write_signals();
 struct LocalTime {
   long long year = 0;  // e.g. 1998; wide enough for any clock
 
-  int month = 0;       // 1 to 12
-  int day = 0;         // 1 to 31
-  int hour = 0;        // 0 to 23
-  int minute = 0;      // 0 to 59
-  int second = 0;      // 0 to 60
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to 31
+  int hour = 0;    // 0 to 23
+  int minute = 0;  // 0 to 59
+  int second = 0;  // 0 to 60
 };
 
 // A broken-down time from the C library as a LocalTime; the year is

@@ -5,7 +5,7 @@
 
 namespace {
 
-using report::FixedText;
+using report::fixed_text;
 
 constexpr char left_open[] =
     "<td align=\"left\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\"><font face=\"Arial\">";
@@ -13,12 +13,12 @@ constexpr char centred_open[] =
     "<td align=\"center\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\"><font face=\"Arial\">";
 constexpr char cell_close[] = "</font></td>\n";
 
-constexpr FixedText row_start("<tr>\n");
-constexpr FixedText row_end("</tr>\n");
-constexpr FixedText left_cell_start(left_open);
-constexpr FixedText centred_cell_start(centred_open);
-constexpr FixedText cell_end(cell_close);
-constexpr FixedText password_cell(centred_open, password_mask, cell_close);
+constexpr auto row_start = fixed_text("<tr>\n");
+constexpr auto row_end = fixed_text("</tr>\n");
+constexpr auto left_cell_start = fixed_text(left_open);
+constexpr auto centred_cell_start = fixed_text(centred_open);
+constexpr auto cell_end = fixed_text(cell_close);
+constexpr auto password_cell = fixed_text(centred_open, password_mask, cell_close);
 
 void write_text_cell(report::PageWriter& page, std::span<const unsigned char> field) {
   page.write(left_cell_start);

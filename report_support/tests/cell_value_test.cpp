@@ -13,8 +13,7 @@ using testing_support::render;
 std::string cell_value(const std::string& field,
                        std::size_t buffer_size = report::PageWriter::default_buffer_size) {
   const std::vector<unsigned char> bytes(field.begin(), field.end());
-  return render([&](report::PageWriter& page) { page.write_text_cell_value(bytes); },
-                buffer_size);
+  return render([&](report::PageWriter& page) { page.write_text_cell_value(bytes); }, buffer_size);
 }
 
 TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {

@@ -9,8 +9,8 @@ using testing_support::render;
 
 TEST(PageFrame, OpeningCarriesTitleAndStampWithCrLfLineEnds) {
   const report::platform::LocalTime stamp{1998, 6, 11, 13, 55, 55};
-  const std::string page = render(
-      [&](report::PageWriter& out) { report::write_page_open(out, "Callers Log", stamp); });
+  const std::string page =
+      render([&](report::PageWriter& out) { report::write_page_open(out, "Callers Log", stamp); });
   EXPECT_EQ(page,
             "<html>\r\n\r\n<head>\r\n"
             "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">\r\n"

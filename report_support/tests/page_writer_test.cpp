@@ -31,13 +31,12 @@ TEST(PageWriter, StoresEveryLfAsCrLfAndNothingElseChanges) {
   for (const auto& c : cases) {
     for (const std::size_t buffer_size : tested_buffer_sizes) {
       SCOPED_TRACE(testing::Message() << c.text << ", buffer of " << buffer_size);
-      EXPECT_EQ(render([&](report::PageWriter& out) { out.write(c.text); }, buffer_size),
-                c.stored);
+      EXPECT_EQ(render([&](report::PageWriter& out) { out.write(c.text); }, buffer_size), c.stored);
     }
   }
 }
 
-constexpr report::FixedText fixed_line("<tr>\n", "<td>");
+constexpr auto fixed_line = report::fixed_text("<tr>\n", "<td>");
 
 // Every kind of write, each landing on and across the end of a small buffer
 // at every offset: the bytes are those of a buffer that never fills.

@@ -232,6 +232,23 @@ def run_program(program, data_path, folder, name):
     return page_path, started, finished
 
 
+SAMPLE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "sample_data")
+
+
+def check_utf8_sample(checker, program, data_name, chromium, folder, letters):
+    """The bundled sample's page, turned into UTF-8 by the recipe the README
+    and the nightly wrapper give (iconv -f CP437 -t UTF-8), shows its
+    accented letters as they are meant."""
+    page, _, _ = run_program(program, os.path.join(SAMPLE_DATA, data_name), folder,
+                             data_name + "-utf8")
+    converted = page + ".utf8.htm"
+    with open(converted, "wb") as out:
+        subprocess.run(["iconv", "-f", "CP437", "-t", "UTF-8", page], stdout=out, check=True)
+    text = dump_dom(chromium, converted).text()
+    for word in letters:
+        checker.expect(word in text, "UTF-8 page does not show %r" % word)
+
+
 def main():
     rostrix, caltrix, chromium, generator = sys.argv[1:5]
     checkers = []
@@ -263,6 +280,13 @@ def main():
         checker = Checker("CALTRIX")
         check_page(checker, dump_dom(chromium, page), ["Date/Time", "# Calls", "Handle",
                                                        "Location"], expected, started, finished)
+        checkers.append(checker)
+
+        checker = Checker("UTF-8 sample pages")
+        check_utf8_sample(checker, rostrix, "user.bbs", chromium, folder,
+                          ["Ren\u00e9e Lef\u00e8bvre", "Montr\u00e9al, QC"])
+        check_utf8_sample(checker, caltrix, "callers.bbs", chromium, folder,
+                          ["J\u00fcrgen M\u00fcller", "K\u00f6ln, Germany"])
         checkers.append(checker)
 
     failed = 0

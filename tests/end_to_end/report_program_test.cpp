@@ -341,7 +341,7 @@ TEST_P(ReportProgram, APipeWhoseReaderQuitsIsAFailedWrite) {
   std::thread reader([&] {
     const int fd = ::open(page_path.c_str(), O_RDONLY);
     char first[100];
-    (void)::read(fd, first, sizeof first);
+    if (::read(fd, first, sizeof first) < 0) ADD_FAILURE() << "cannot read the page pipe";
     ::close(fd);
   });
   const auto run = run_program(program.path, {data_path, page_path});
