@@ -4,7 +4,17 @@
 # The support library and the tools stay behind.
 include(GNUInstallDirs)
 
-install(TARGETS ROSTRIX CALTRIX RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# Windows users get one folder: the programs, the nightly .cmd beside them,
+# the README, licence and manual pages, and the README's pictures in docs/.
+if(WIN32)
+  set(bin_dir ".")
+  set(doc_dir ".")
+else()
+  set(bin_dir "${CMAKE_INSTALL_BINDIR}")
+  set(doc_dir "${CMAKE_INSTALL_DOCDIR}")
+endif()
+
+install(TARGETS ROSTRIX CALTRIX RUNTIME DESTINATION "${bin_dir}")
 # The programs as shipped: stripped of symbols and of the compiler's notes.
 if(CMAKE_STRIP AND NOT WIN32)
   install(CODE "
@@ -16,12 +26,15 @@ if(CMAKE_STRIP AND NOT WIN32)
     endforeach()")
 endif()
 
-set(doc_dir "${CMAKE_INSTALL_DOCDIR}")
 install(FILES README.md DESTINATION "${doc_dir}")
 install(FILES docs/user_listing.png docs/callers_log.png DESTINATION "${doc_dir}/docs")
-install(FILES examples/quorix-nightly.sh examples/quorix-nightly.service
-              examples/quorix-nightly.timer examples/crontab examples/quorix-nightly.cmd
-        DESTINATION "${doc_dir}/examples")
+if(WIN32)
+  install(FILES examples/quorix-nightly.cmd DESTINATION "${bin_dir}")
+else()
+  install(FILES examples/quorix-nightly.sh examples/quorix-nightly.service
+                examples/quorix-nightly.timer examples/crontab examples/quorix-nightly.cmd
+          DESTINATION "${doc_dir}/examples")
+endif()
 
 # Manual pages and the changelog, compressed as Debian wants them (gzip -9n:
 # no name or time stamp, so the bytes depend on the text alone); on Windows
@@ -45,6 +58,8 @@ if(WIN32)
   endif()
 else()
   install(FILES packaging/debian/copyright DESTINATION "${doc_dir}")
+  install(FILES packaging/debian/lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+          RENAME quorix)
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
   foreach(source IN LISTS manual_pages ITEMS packaging/debian/changelog)
     get_filename_component(name "${source}" NAME)

@@ -26,14 +26,18 @@ set FAILED=0
 rem ROSTRIX: a good run writes no message after its banner.
 "%ROSTRIX%" "%~1" "%~3\user.htm.new" > "%LOG%"
 set STATUS=%errorlevel%
-findstr /b /c:"Usage" /c:"Can't" /c:"Output file" "%LOG%" > nul
+find "Usage:" "%LOG%" > nul
+if not errorlevel 1 set STATUS=refused
+find "Can't" "%LOG%" > nul
+if not errorlevel 1 set STATUS=refused
+find "Output file" "%LOG%" > nul
 if not errorlevel 1 set STATUS=refused
 call :publish user.htm "%~3"
 
 rem CALTRIX: a good run ends with Done.
 "%CALTRIX%" "%~2" "%~3\callers.htm.new" > "%LOG%"
 set STATUS=%errorlevel%
-findstr /b /c:"Done" "%LOG%" > nul
+find "Done" "%LOG%" > nul
 if errorlevel 1 set STATUS=refused
 call :publish callers.htm "%~3"
 
@@ -41,11 +45,13 @@ del "%LOG%" > nul 2>&1
 exit /b %FAILED%
 
 :publish
-rem PAGE_NAME WEB_FOLDER: moves the new page over the old one when STATUS is 0.
-if "%STATUS%"=="0" (
-  move /y "%~2\%1.new" "%~2\%1" > nul
-  if not errorlevel 1 exit /b 0
-)
+rem PAGE_NAME WEB_FOLDER: moves the new page over the old one when STATUS is
+rem 0. Whether the move worked is seen in the files: move does not always
+rem reset the errorlevel.
+if not "%STATUS%"=="0" goto not_published
+move /y "%~2\%1.new" "%~2\%1" > nul 2>&1
+if not exist "%~2\%1.new" exit /b 0
+:not_published
 echo quorix-nightly: %~2\%1 not updated (exit status %STATUS%):
 type "%LOG%"
 del "%~2\%1.new" > nul 2>&1

@@ -213,14 +213,14 @@ int add_record(int argc, char* argv[]) {
   std::string bytes;
   constexpr unsigned char unread = 0xEE;
   if (user) {
-    sample::append_record(bytes, sample::encode_user({argv[3], argv[4], argv[5], argv[6],
-                                                      word(argv[7]), word(argv[8]),
-                                                      word(argv[9]), word(argv[10])},
-                                                     unread));
+    sample::append_record(bytes,
+                          sample::encode_user({argv[3], argv[4], argv[5], argv[6], word(argv[7]),
+                                               word(argv[8]), word(argv[9]), word(argv[10])},
+                                              unread));
   } else {
-    sample::append_record(bytes, sample::encode_call({argv[3], argv[4], word(argv[5]),
-                                                      word(argv[6]), word(argv[7])},
-                                                     unread));
+    sample::append_record(
+        bytes, sample::encode_call({argv[3], argv[4], word(argv[5]), word(argv[6]), word(argv[7])},
+                                   unread));
   }
   std::FILE* out = std::fopen(argv[2], "ab");
   if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
@@ -234,7 +234,8 @@ int add_record(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc >= 2 && (std::strcmp(argv[1], "add-user") == 0 || std::strcmp(argv[1], "add-call") == 0)) {
+  if (argc >= 2 &&
+      (std::strcmp(argv[1], "add-user") == 0 || std::strcmp(argv[1], "add-call") == 0)) {
     return add_record(argc, argv);
   }
   if (argc < 3 || argc > 4 ||

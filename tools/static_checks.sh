@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The static checks CI runs: clang-format (the committed .clang-format),
 # clang-tidy (the committed .clang-tidy, warnings as errors) and cppcheck,
-# over the project's own sources, fuzz targets included.
+# over the project's own sources, fuzz targets included; shellcheck over the
+# scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,4 +26,7 @@ for build in build/dev build/fuzz; do
     --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --suppress=missingIncludeSystem
 done
+echo "== shellcheck"
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
+shellcheck "${scripts[@]}"
 echo "static checks: clean"

@@ -19,13 +19,18 @@ bool is_data_file(int fd) {
 
 }  // namespace
 
+namespace {
+
+using Read = ssize_t (*)(int, void*, size_t);
+const auto real_read = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+long long left = [] {
+  const char* setting = std::getenv("QUORIX_READ_ERROR_AFTER");
+  return setting != nullptr ? std::strtoll(setting, nullptr, 10) : -1;
+}();
+
+}  // namespace
+
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
-  using Read = ssize_t (*)(int, void*, size_t);
-  static const auto real_read = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
-  static long long left = [] {
-    const char* setting = std::getenv("QUORIX_READ_ERROR_AFTER");
-    return setting != nullptr ? std::atoll(setting) : -1;
-  }();
   if (left < 0 || !is_data_file(fd)) return real_read(fd, buffer, size);
   if (left == 0) {
     errno = EIO;

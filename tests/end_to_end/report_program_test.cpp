@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -264,6 +264,7 @@ TEST_P(ReportProgram, APageThatDidNotReachTheFileWholeFails) {
 
   // The file may grow to 20000 bytes only: writes fail part way through, as
   // failed writes, not by the signal the system sends.
+  if (testing_support::runs_windows_programs()) return;  // a Unix limit: it would stop wine
   run = run_program(program.path, {data_path, page_path}, {.file_size_limit = 20000});
   EXPECT_EQ(run.console, program.opening + program.page_not_written);
   EXPECT_EQ(run.exit_status, failed_status);
@@ -310,11 +311,13 @@ TEST_P(ReportProgram, SwappedArgumentsLeaveTheDataFileAlone) {
 }
 
 TEST_P(ReportProgram, APageNamedAsStandardOutputFollowsTheConsole) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "wine gives a standard handle made from a Unix descriptor no volume serial "
+                    "number, so it cannot be matched with the page";
+  }
   write_file(data_path, program.fixture());
   const std::string log = folder / "run.log";
-  std::vector<std::string> page_paths = {log};
-  if (!testing_support::runs_windows_programs()) page_paths.emplace_back("/dev/stdout");
-  for (const std::string& page : page_paths) {
+  for (const std::string& page : {log, std::string("/dev/stdout")}) {
     SCOPED_TRACE(page);
     // Standard output replacing the file (>), then adding to it (>>).
     write_file(log, "an earlier run\r\n");
@@ -325,9 +328,9 @@ TEST_P(ReportProgram, APageNamedAsStandardOutputFollowsTheConsole) {
     run = run_program(program.path, {data_path, page},
                       {.console_file = log, .console_appends = true});
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(mask_stamp(read_file(log)),
-              program.opening + expected_page(program) + program.done + program.opening +
-                  expected_page(program) + program.done);
+    EXPECT_EQ(mask_stamp(read_file(log)), program.opening + expected_page(program) + program.done +
+                                              program.opening + expected_page(program) +
+                                              program.done);
   }
 }
 
@@ -392,8 +395,9 @@ TEST_P(ReportProgram, TwoRunsOnOnePageTakeTurns) {
 }
 
 TEST_P(ReportProgram, AReadErrorPartWayFailsTheRun) {
-  if (testing_support::runs_windows_programs() || std::getenv("PROGRAM_STATIC") != nullptr) {
-    GTEST_SKIP() << "read errors are injected with LD_PRELOAD into a dynamically linked program";
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "read errors are injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
   }
   // The disk fails after the first two records.
   const std::string data = program.fixture();
@@ -582,6 +586,53 @@ TEST(Rostrix, NeverShowsAStoredPassword) {
     ++masks;
   }
   EXPECT_EQ(masks, passwords.size());
+}
+
+TEST(Rostrix, ReadsAUserFileOfOver4GiB) {
+  if (std::getenv("QUORIX_LARGE_FILE") == nullptr) {
+    GTEST_SKIP() << "set QUORIX_LARGE_FILE=1 to read a sparse user file of over 4 GiB "
+                    "(millions of rows; CI does it for the 32-bit ARM build)";
+  }
+  // All-zero users in a hole, then one last user past 4 GiB.
+  ScratchFolder folder;
+  const std::string data_path = folder / "user.bbs";
+  constexpr std::uint64_t records = (std::uint64_t{1} << 32) / 460 + 2;
+  const int fd = ::open(data_path.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  const auto last = sample::encode_user({"Last User", "Past 4 GiB"});
+  const auto last_at = static_cast<off_t>((records - 1) * 460);
+  ASSERT_EQ(::pwrite(fd, last.data(), last.size(), last_at), static_cast<ssize_t>(last.size()));
+  ::close(fd);
+
+  // The page goes through a pipe: its rows are counted, not kept.
+  const std::string page_path = folder / "user.htm";
+  ASSERT_EQ(::mkfifo(page_path.c_str(), 0600), 0);
+  std::uint64_t rows = 0;
+  std::string last_bytes;
+  std::thread reader([&] {
+    const int page = ::open(page_path.c_str(), O_RDONLY);
+    const std::string row = "<tr>\r\n";
+    std::vector<char> chunk(1 << 20);
+    std::string carry;  // the end of the chunk before, for a row start cut in two
+    for (;;) {
+      const ssize_t got = ::read(page, chunk.data(), chunk.size());
+      if (got <= 0) break;
+      const std::string text = carry + std::string(chunk.data(), static_cast<std::size_t>(got));
+      for (std::size_t at = text.find(row); at != std::string::npos;
+           at = text.find(row, at + row.size())) {
+        ++rows;
+      }
+      carry = text.substr(text.size() - std::min(text.size(), row.size() - 1));
+      last_bytes = text.substr(text.size() - std::min<std::size_t>(text.size(), 4096));
+    }
+    ::close(page);
+  });
+  const auto run = run_program(rostrix.path, {data_path, page_path});
+  reader.join();
+  EXPECT_EQ(run.console, rostrix.opening);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(rows, records + 1);  // and the header row
+  EXPECT_NE(last_bytes.find("Last User"), std::string::npos);
 }
 
 TEST(Caltrix, DoneThatTheConsoleRefusesFails) {

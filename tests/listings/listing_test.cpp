@@ -33,16 +33,16 @@ std::string bundled_calls() { return read_file(SAMPLE_DATA "/callers.bbs"); }
 std::string many_users() {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) {
-    sample::append_record(bytes, sample::encode_user({std::string("N").append(std::to_string(i)), "Here & there",
-                                                      "<i>", "pw", 7, 1, 2, 3}));
+    sample::append_record(bytes, sample::encode_user({std::string("N").append(std::to_string(i)),
+                                                      "Here & there", "<i>", "pw", 7, 1, 2, 3}));
   }
   return bytes;
 }
 std::string many_calls() {
   std::string bytes;
   for (int i = 0; i < 4000; ++i) {
-    sample::append_record(bytes,
-                          sample::encode_call({std::string("C").append(std::to_string(i)), "A\nB", 1, 2, 3}));
+    sample::append_record(
+        bytes, sample::encode_call({std::string("C").append(std::to_string(i)), "A\nB", 1, 2, 3}));
   }
   return bytes;
 }
@@ -55,8 +55,8 @@ class ListingPage : public testing::TestWithParam<Listing> {
     write_file(folder / "data.bbs", data);
     auto data_file = report::DataFile::open((folder / "data.bbs").c_str(), 1000);
     if (!data_file) throw std::runtime_error("cannot open the data file");
-    return mask_stamp(render(
-        [&](report::PageWriter& page) { GetParam().write(*data_file, page); }, buffer_size));
+    return mask_stamp(
+        render([&](report::PageWriter& page) { GetParam().write(*data_file, page); }, buffer_size));
   }
   ScratchFolder folder;
 };
@@ -68,8 +68,8 @@ TEST_P(ListingPage, TheSameBytesThroughAnyBuffer) {
       SCOPED_TRACE(testing::Message() << data.size() << " data bytes, buffer of " << buffer_size);
       const std::string page = page_of(data, buffer_size);
       // Where the pages part, rather than megabytes of both.
-      const auto [ours, theirs] = std::mismatch(page.begin(), page.end(), expected.begin(),
-                                                expected.end());
+      const auto [ours, theirs] =
+          std::mismatch(page.begin(), page.end(), expected.begin(), expected.end());
       EXPECT_EQ(ours - page.begin(), static_cast<std::ptrdiff_t>(expected.size()));
       EXPECT_EQ(page.size(), expected.size());
     }
@@ -82,8 +82,7 @@ const Listing many_user_rows{"ManyUserRows", write_user_listing, many_users};
 const Listing many_call_rows{"ManyCallRows", write_callers_log, many_calls};
 
 INSTANTIATE_TEST_SUITE_P(Listings, ListingPage,
-                         testing::Values(user_listing, callers_log, many_user_rows,
-                                         many_call_rows),
+                         testing::Values(user_listing, callers_log, many_user_rows, many_call_rows),
                          [](const testing::TestParamInfo<Listing>& param) {
                            return std::string(param.param.name);
                          });

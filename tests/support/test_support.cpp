@@ -62,9 +62,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   if (child == 0) {
     if (!options.console_file.empty()) {
       ::close(console[1]);
-      console[1] = ::open(options.console_file.c_str(),
-                          O_WRONLY | O_CREAT | (options.console_appends ? O_APPEND : O_TRUNC),
-                          0666);
+      console[1] =
+          ::open(options.console_file.c_str(),
+                 O_WRONLY | O_CREAT | (options.console_appends ? O_APPEND : O_TRUNC), 0666);
     }
     ::dup2(console[1], STDOUT_FILENO);
     ::close(console[0]);
@@ -112,10 +112,12 @@ std::string program_path(const char* variable, const char* built) {
   return value != nullptr ? value : built;
 }
 
-bool runs_windows_programs() { return std::getenv("PROGRAM_RUNNER") != nullptr; }
+bool runs_windows_programs() {
+  const char* rostrix = std::getenv("ROSTRIX_PROGRAM");
+  return rostrix != nullptr && std::string_view(rostrix).ends_with(".exe");
+}
 
-std::string render(const std::function<void(report::PageWriter&)>& write,
-                   std::size_t buffer_size) {
+std::string render(const std::function<void(report::PageWriter&)>& write, std::size_t buffer_size) {
   ScratchFolder folder;
   const std::string path = folder / "page";
   std::optional<report::PageWriter> page;

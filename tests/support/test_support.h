@@ -34,12 +34,12 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 struct RunOptions {
-  std::string working_folder;      // empty: the test's own
-  long long file_size_limit = -1;  // bytes; -1: none
-  std::string console_file;        // standard output goes there instead of `console`
-  bool console_appends = false;    // the console file is added to, not replaced
-  bool unprivileged = false;       // when run by root, run as nobody so permissions count
-  unsigned time_limit = 0;         // seconds before the run is killed; 0: none
+  std::string working_folder;            // empty: the test's own
+  long long file_size_limit = -1;        // bytes; -1: none
+  std::string console_file;              // standard output goes there instead of `console`
+  bool console_appends = false;          // the console file is added to, not replaced
+  bool unprivileged = false;             // when run by root, run as nobody so permissions count
+  unsigned time_limit = 0;               // seconds before the run is killed; 0: none
   std::vector<std::string> environment;  // NAME=value settings added for the run
 };
 
@@ -59,7 +59,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 // `built`, the path the build gave it.
 std::string program_path(const char* variable, const char* built);
 
-// Whether the programs under test are Windows programs run through a runner.
+// Whether the programs under test are Windows programs (run through wine).
 bool runs_windows_programs();
 
 // Everything `write` puts into a page, as stored in the file, written
@@ -70,7 +70,7 @@ std::string render(const std::function<void(report::PageWriter&)>& write,
 // The buffer sizes every page must come out the same through: one byte, an
 // odd few, a small block, and the programs' own.
 inline constexpr std::size_t tested_buffer_sizes[] = {1, 7, 4096,
-                                                     report::PageWriter::default_buffer_size};
+                                                      report::PageWriter::default_buffer_size};
 
 // The page (or pages, one after another) with each generation stamp
 // replaced by "MM/DD/YY HH:MM:SS".
