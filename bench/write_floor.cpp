@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   unsigned long long left = std::strtoull(argv[2], nullptr, 10);
-  const std::size_t block = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : std::size_t{256} * 1024;
+  const std::size_t block =
+      argc == 4 ? std::strtoull(argv[3], nullptr, 10) : std::size_t{256} * 1024;
   const std::vector<char> bytes(block == 0 ? 1 : block, 'x');
 
   const int fd = ::open(argv[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

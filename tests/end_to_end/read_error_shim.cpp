@@ -17,20 +17,22 @@ bool is_data_file(int fd) {
   return size > 4 && std::string(target, static_cast<std::size_t>(size)).ends_with(".bbs");
 }
 
-}  // namespace
-
-namespace {
-
 using Read = ssize_t (*)(int, void*, size_t);
 const auto real_read = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
-long long left = [] {
-  const char* setting = std::getenv("QUORIX_READ_ERROR_AFTER");
-  return setting != nullptr ? std::strtoll(setting, nullptr, 10) : -1;
-}();
+
+// Bytes of data files still to read before reads fail; -1: they never fail.
+long long& bytes_left() {
+  static long long left = [] {
+    const char* setting = std::getenv("QUORIX_READ_ERROR_AFTER");
+    return setting != nullptr ? std::strtoll(setting, nullptr, 10) : -1;
+  }();
+  return left;
+}
 
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  long long& left = bytes_left();
   if (left < 0 || !is_data_file(fd)) return real_read(fd, buffer, size);
   if (left == 0) {
     errno = EIO;
