@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "test_support.h"
@@ -70,12 +71,18 @@ TEST(PageWriter, UnsignedNumbersWithoutPadding) {
   }
 }
 
+// A writer whose every write fails, as on a full disk.
+report::PageWriter writer_on_full_disk(
+    std::size_t buffer_size = report::PageWriter::default_buffer_size) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) throw std::runtime_error("cannot open /dev/full");
+  return {full, report::PageWriter::AtClose::close_handle, buffer_size};
+}
+
 TEST(PageWriter, AFailedWriteMakesTheCloseFail) {
   for (const std::size_t buffer_size : tested_buffer_sizes) {
     SCOPED_TRACE(buffer_size);
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    report::PageWriter page(full, report::PageWriter::AtClose::close_handle, buffer_size);
+    report::PageWriter page = writer_on_full_disk(buffer_size);
     page.write(std::string(3 * report::PageWriter::default_buffer_size, 'x'));
     EXPECT_TRUE(page.failed());
     page.write("tail\n");
@@ -85,9 +92,7 @@ TEST(PageWriter, AFailedWriteMakesTheCloseFail) {
 }
 
 TEST(PageWriter, AFailureHeldInTheBufferShowsAtClose) {
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(full, 0);
-  report::PageWriter page(full, report::PageWriter::AtClose::close_handle);
+  report::PageWriter page = writer_on_full_disk();
   page.write("short\n");
   EXPECT_FALSE(page.failed()) << "nothing has been handed to the system yet";
   EXPECT_FALSE(page.close());
