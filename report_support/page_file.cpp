@@ -19,8 +19,9 @@ long long read_start(const char* path, const platform::FileIdentity& expected,
   platform::FileIdentity identity;
   if (!platform::open_for_reading(path, handle, identity)) return -1;
   long long got = -1;
-  if (platform::same_file(identity, expected))
+  if (platform::same_file(identity, expected)) {
     got = platform::read_some(handle, start.data(), start.size());
+  }
   (void)platform::close_handle(handle);
   return got;
 }
@@ -39,7 +40,10 @@ PageCreation create_page_file(const char* path, const platform::FileIdentity& da
   if (platform::same_file(target.identity, data_file)) {
     return refuse(target, PageCreation::names_data_file);
   }
-  if (platform::same_file(target.identity, platform::standard_output_identity())) {
+  // Standard output's own file; but not when the page itself was given
+  // descriptor 1, standard output having been closed.
+  if (target.handle != platform::standard_output() &&
+      platform::same_file(target.identity, platform::standard_output_identity())) {
     (void)platform::close_handle(target.handle);
     page.emplace(platform::standard_output(), PageWriter::AtClose::keep_handle_open, buffer_size);
     return PageCreation::created;

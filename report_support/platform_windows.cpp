@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform.h"
@@ -19,17 +18,6 @@ HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 Handle portable(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 
 bool identity_of(HANDLE handle, FileIdentity& identity) {
-  // FileIdInfo first: it also names the file behind a standard handle that
-  // wine made from a Unix descriptor, where the older call fails.
-  FILE_ID_INFO id{};
-  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::memcpy(&low, id.FileId.Identifier, sizeof low);
-    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
-    identity = {true, id.VolumeSerialNumber, low ^ high};
-    return true;
-  }
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(handle, &information) == 0) return false;
   identity.known = true;

@@ -25,8 +25,11 @@ export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 export PROGRAM_RUNNER=/usr/lib/wine/wine64
 export ROSTRIX_PROGRAM="$zip_folder/ROSTRIX.exe"
 export CALTRIX_PROGRAM="$zip_folder/CALTRIX.exe"
-# The first start makes the wine prefix; do it before the timed cases.
+# The first start makes the wine prefix; do it before the timed cases, and
+# wait until wine's own start-up work there has ended (a client of a
+# wineserver that is still settling can lose its connection).
 "$PROGRAM_RUNNER" "$ROSTRIX_PROGRAM" >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver64 -w
 build/dev/tests/end_to_end/end_to_end_test --gtest_brief=1
 
 echo "== the nightly .cmd from the zip"

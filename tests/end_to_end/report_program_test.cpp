@@ -312,8 +312,8 @@ TEST_P(ReportProgram, SwappedArgumentsLeaveTheDataFileAlone) {
 
 TEST_P(ReportProgram, APageNamedAsStandardOutputFollowsTheConsole) {
   if (testing_support::runs_windows_programs()) {
-    GTEST_SKIP() << "wine gives a standard handle made from a Unix descriptor no volume serial "
-                    "number, so it cannot be matched with the page";
+    GTEST_SKIP() << "wine cannot name the file behind a standard handle made from a Unix "
+                    "descriptor, so it cannot be matched with the page";
   }
   write_file(data_path, program.fixture());
   const std::string log = folder / "run.log";
@@ -332,6 +332,19 @@ TEST_P(ReportProgram, APageNamedAsStandardOutputFollowsTheConsole) {
                                               program.opening + expected_page(program) +
                                               program.done);
   }
+}
+
+TEST_P(ReportProgram, WithStandardOutputClosedThePageIsStillWritten) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "descriptors closed before wine starts are wine's, not the program's";
+  }
+  // The page is then given descriptor 1: it is not taken for standard output.
+  write_file(data_path, program.fixture());
+  const auto run = run_program(program.path, {data_path, page_path}, {.console_closed = true});
+  EXPECT_EQ(run.console, "");
+  // CALTRIX ends with -1: standard output refused "Done".
+  EXPECT_EQ(run.exit_status, program.done.empty() ? 0 : failed_status);
+  EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page(program));
 }
 
 TEST_P(ReportProgram, APipeWhoseReaderQuitsIsAFailedWrite) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +68,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     ::dup2(console[1], STDOUT_FILENO);
     ::close(console[0]);
     ::close(console[1]);
+    if (options.console_closed) ::close(STDOUT_FILENO);
     ::close(STDIN_FILENO);
     if (options.unprivileged && ::getuid() == 0) {
       constexpr uid_t nobody = 65534;

@@ -38,6 +38,7 @@ struct RunOptions {
   long long file_size_limit = -1;        // bytes; -1: none
   std::string console_file;              // standard output goes there instead of `console`
   bool console_appends = false;          // the console file is added to, not replaced
+  bool console_closed = false;           // the program starts with standard output closed
   bool unprivileged = false;             // when run by root, run as nobody so permissions count
   unsigned time_limit = 0;               // seconds before the run is killed; 0: none
   std::vector<std::string> environment;  // NAME=value settings added for the run
