@@ -25,16 +25,21 @@ export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 export PROGRAM_RUNNER=/usr/lib/wine/wine64
 export ROSTRIX_PROGRAM="$zip_folder/ROSTRIX.exe"
 export CALTRIX_PROGRAM="$zip_folder/CALTRIX.exe"
+wineserver=/usr/lib/wine/wineserver64
 # The first start makes the wine prefix; do it before the timed cases, and
-# wait until wine's own start-up work there has ended (a client of a
-# wineserver that is still settling can lose its connection).
+# wait until wine's own start-up work there has ended.
 "$PROGRAM_RUNNER" "$ROSTRIX_PROGRAM" >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver64 -w
+"$wineserver" -w
+# Keep one wineserver up for the whole run. Left to itself it begins to shut
+# wine down shortly after each program ends, and a program started in that
+# moment can lose its connection ("wine client error: recvmsg: Connection
+# reset by peer") and end with status 1 before it runs.
+"$wineserver" -p </dev/null >/dev/null
+web=$(mktemp -d)
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$web"' EXIT
 build/dev/tests/end_to_end/end_to_end_test --gtest_brief=1
 
 echo "== the nightly .cmd from the zip"
-web=$(mktemp -d)
-trap 'rm -rf "$web"' EXIT
 nightly() { "$PROGRAM_RUNNER" cmd /c "$zip_folder/quorix-nightly.cmd" "$@"; }
 # A good night: silent, errorlevel 0, both pages published, nothing left.
 output=$(nightly sample_data/user.bbs sample_data/callers.bbs "$web")
