@@ -34,6 +34,13 @@ rostrix=${ROSTRIX:-ROSTRIX}
 caltrix=${CALTRIX:-CALTRIX}
 failed=0
 
+# not_updated WHY: says why the page was kept, and drops the new one.
+not_updated() {
+  echo "quorix-nightly: $page not updated: $1" >&2
+  rm -f "$new" "$new.utf8"
+  failed=1
+}
+
 # publish PROGRAM DATA_FILE PAGE_NAME LAST_LINE: runs PROGRAM into a new
 # file beside WEB/PAGE_NAME and renames it over the page when the run went
 # well: exit status 0 and LAST_LINE as the last line it wrote.
@@ -50,26 +57,20 @@ publish() {
   said=$(printf '%s\n' "$console" | tr -d '\r' | sed -e '/^$/d')
   last=$(printf '%s\n' "$said" | tail -n 1)
   if [ "$status" -ne 0 ] || [ "$last" != "$good_end" ] || [ ! -f "$new" ]; then
-    echo "quorix-nightly: $page not updated: $program $data (exit status $status)" >&2
+    not_updated "$program $data (exit status $status)"
     printf '%s\n' "$said" | sed -e '1,2d' -e 's/^/  /' >&2
-    rm -f "$new"
-    failed=1
     return
   fi
   if [ "$utf8" = yes ]; then
     if ! iconv -f CP437 -t UTF-8 "$new" >"$new.utf8"; then
-      echo "quorix-nightly: $page not updated: iconv could not convert it" >&2
-      rm -f "$new" "$new.utf8"
-      failed=1
+      not_updated "iconv could not convert it"
       return
     fi
     mv -f "$new.utf8" "$new"
   fi
   chmod 644 "$new"
   if ! mv -f "$new" "$page"; then
-    echo "quorix-nightly: $page not updated: cannot rename $new over it" >&2
-    rm -f "$new"
-    failed=1
+    not_updated "cannot rename $new over it"
   fi
 }
 

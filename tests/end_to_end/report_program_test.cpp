@@ -90,6 +90,7 @@ struct Program {
   std::string path;
   std::string (*fixture)();        // a hostile data file
   std::string (*large_fixture)();  // a page of several buffers' worth
+  std::size_t record_size;         // bytes in each record of the data file
   const char* expected_page;       // golden page made from `fixture`, stamp masked
   std::string opening;             // console before anything can go wrong
   std::string usage;
@@ -108,6 +109,7 @@ const Program rostrix{
     testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT),
     hostile_user_file,
     many_users,
+    sample::user_record_size,
     "user_listing.htm",
     "ROSTRIX 2.0.1 - Maximus User Report in HTML format\r\n"
     "Part of the QUORIX 1.0 report tools for Maximus BBS\r\n\r\n",
@@ -124,6 +126,7 @@ const Program caltrix{
     testing_support::program_path("CALTRIX_PROGRAM", CALTRIX_BUILT),
     hostile_callers_log,
     many_calls,
+    sample::caller_record_size,
     "callers_log.htm",
     "CALTRIX 2.0 - HTML Generation of Callers.BBS\r\n"
     "Part of the QUORIX 1.0 report tools for Maximus BBS\r\n",
@@ -142,11 +145,14 @@ std::string expected_page(const Program& program) {
   return read_file(std::string(EXPECTED_PAGES) + "/" + program.expected_page);
 }
 
-// The expected page with its rows taken out: what an empty data file gives.
-std::string expected_page_without_rows(const Program& program) {
+// The expected page with only its first `rows` rows after the header row:
+// what a data file that ends (or fails) after that many records gives.
+std::string expected_page_with_rows(const Program& program, int rows) {
   std::string page = expected_page(program);
-  const std::size_t rows = page.find("</tr>\r\n") + 7;
-  return page.erase(rows, page.find("</table>") - rows);
+  const std::string row_end = "</tr>\r\n";
+  std::size_t kept = page.find(row_end) + row_end.size();  // the header row
+  for (int row = 0; row < rows; ++row) kept = page.find(row_end, kept) + row_end.size();
+  return page.erase(kept, page.find("</table>") - kept);
 }
 
 // Every stamp the local clock could have given between `from` and `to`.
@@ -194,7 +200,7 @@ TEST_P(ReportProgram, EmptyDataFileGivesAHeaderOnlyTable) {
   const auto run = run_program(program.path, {data_path, page_path});
   EXPECT_EQ(run.console, program.opening + program.done);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page_without_rows(program));
+  EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page_with_rows(program, 0));
 }
 
 TEST_P(ReportProgram, WrongArgumentCountShowsUsageAndTouchesNothing) {
@@ -415,20 +421,15 @@ TEST_P(ReportProgram, AReadErrorPartWayFailsTheRun) {
   // The disk fails after the first two records.
   const std::string data = program.fixture();
   write_file(data_path, data);
-  const std::size_t record_size = program.name == std::string("ROSTRIX") ? 460 : 128;
   const auto run = run_program(
       program.path, {data_path, page_path},
       {.environment = {"LD_PRELOAD=" READ_ERROR_SHIM,
-                       "QUORIX_READ_ERROR_AFTER=" + std::to_string(2 * record_size + 10),
+                       "QUORIX_READ_ERROR_AFTER=" + std::to_string(2 * program.record_size + 10),
                        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
   EXPECT_EQ(run.console, program.opening + program.data_not_read);
   EXPECT_EQ(run.exit_status, failed_status);
   // The page is complete, with the rows read before the error.
-  const std::string page = mask_stamp(read_file(page_path));
-  const std::string whole = expected_page(program);
-  std::size_t third_row = whole.find("<tr>\r\n");
-  for (int row = 0; row < 3; ++row) third_row = whole.find("<tr>\r\n", third_row + 1);
-  EXPECT_EQ(page, whole.substr(0, third_row) + whole.substr(whole.find("</table>")));
+  EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page_with_rows(program, 2));
 }
 
 TEST_P(ReportProgram, WritesToDevicesWithoutTruncatingThem) {
@@ -609,11 +610,11 @@ TEST(Rostrix, ReadsAUserFileOfOver4GiB) {
   // All-zero users in a hole, then one last user past 4 GiB.
   ScratchFolder folder;
   const std::string data_path = folder / "user.bbs";
-  constexpr std::uint64_t records = (std::uint64_t{1} << 32) / 460 + 2;
+  constexpr std::uint64_t records = (std::uint64_t{1} << 32) / sample::user_record_size + 2;
   const int fd = ::open(data_path.c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   const auto last = sample::encode_user({"Last User", "Past 4 GiB"});
-  const auto last_at = static_cast<off_t>((records - 1) * 460);
+  const auto last_at = static_cast<off_t>((records - 1) * sample::user_record_size);
   ASSERT_EQ(::pwrite(fd, last.data(), last.size(), last_at), static_cast<ssize_t>(last.size()));
   ::close(fd);
 
