@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -45,8 +46,10 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
-                       const RunOptions& options) {
+namespace {
+
+ProgramRun run_once(const std::string& program, const std::vector<std::string>& arguments,
+                    const RunOptions& options) {
   int console[2];
   if (::pipe(console) != 0) throw std::runtime_error("pipe failed");
   std::vector<char*> argv;
@@ -104,6 +107,24 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   int status = 0;
   ::waitpid(child, &status, 0);
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  return run;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const RunOptions& options) {
+  ProgramRun run = run_once(program, arguments, options);
+  // The programs print their banner before anything else and never end
+  // with 1, so a run through a runner that ends with 1 having written
+  // nothing never reached the program: wine now and then loses its
+  // wineserver connection while starting. Such a start is tried again.
+  if (std::getenv("PROGRAM_RUNNER") == nullptr) return run;
+  for (int retry = 0; retry < 2 && run.exit_status == 1 && run.console.empty(); ++retry) {
+    (void)std::fprintf(stderr, "%s did not start %s; trying again\n", std::getenv("PROGRAM_RUNNER"),
+                       program.c_str());
+    run = run_once(program, arguments, options);
+  }
   return run;
 }
 

@@ -52,7 +52,8 @@ struct ProgramRun {
 // Runs `program` with `arguments`, standard input empty, as a user would:
 // with no signal dispositions of the test's own. When the environment names
 // a PROGRAM_RUNNER (such as wine, for Windows programs), the program is run
-// through it.
+// through it, and a start the runner itself fails (status 1 with nothing
+// written) is tried up to twice more.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const RunOptions& options = {});
 
