@@ -10,48 +10,100 @@
 namespace report {
 namespace {
 
-// The first bytes of the file at `path`, provided the path still leads to
-// the file named `expected`: the count read (0 for an empty file), or -1
-// when it cannot be read (write-only permission, say) or is another file.
-long long read_start(const char* path, const platform::FileIdentity& expected,
-                     std::array<char, page_check_size>& start) {
-  platform::Handle handle = platform::no_handle;
-  platform::FileIdentity identity;
-  if (!platform::open_for_reading(path, handle, identity)) return -1;
-  long long got = -1;
-  if (platform::same_file(identity, expected)) {
-    got = platform::read_some(handle, start.data(), start.size());
-  }
-  (void)platform::close_handle(handle);
-  return got;
-}
-
 PageCreation refuse(const platform::WriteTarget& target, PageCreation why) {
   (void)platform::close_handle(target.handle);
   return why;
 }
 
+// Takes the page's lock, trying again while another run holds it, for up to
+// `patience`.
+platform::PageLock lock_within(platform::Handle handle, std::chrono::milliseconds patience) {
+  constexpr unsigned retry_milliseconds = 100;
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const platform::PageLock lock = platform::try_lock_page(handle);
+    if (lock != platform::PageLock::held_by_other || std::chrono::steady_clock::now() >= give_up) {
+      return lock;
+    }
+    platform::pause(retry_milliseconds);
+  }
+}
+
+// What a lock that was not taken means for the run: `created` to go on
+// (without a lock where the file system keeps none), or why it is refused.
+PageCreation outcome_of(platform::PageLock lock) {
+  switch (lock) {
+    case platform::PageLock::taken:
+    case platform::PageLock::not_supported:
+      return PageCreation::created;
+    case platform::PageLock::held_by_other:
+      return PageCreation::in_use;
+    case platform::PageLock::failed:
+      break;
+  }
+  return PageCreation::failed;
+}
+
+struct StandardHandle {
+  platform::Handle handle;
+  platform::FileIdentity identity;
+};
+
+// A page that goes to the file of standard output or standard error is
+// written through that handle, locked like any page, so that a run writing
+// the same file by name never mixes with it.
+PageCreation write_through(const StandardHandle& standard, bool is_regular_file,
+                           std::chrono::milliseconds lock_patience, std::size_t buffer_size,
+                           std::optional<PageWriter>& page) {
+  platform::PageLock lock = platform::PageLock::not_supported;
+  if (is_regular_file) lock = lock_within(standard.handle, lock_patience);
+  const PageCreation outcome = outcome_of(lock);
+  if (outcome != PageCreation::created) return outcome;
+  page.emplace(standard.handle,
+               lock == platform::PageLock::taken ? PageWriter::AtClose::unlock_and_keep_open
+                                                 : PageWriter::AtClose::keep_handle_open,
+               buffer_size);
+  return PageCreation::created;
+}
+
 }  // namespace
 
 PageCreation create_page_file(const char* path, const platform::FileIdentity& data_file,
-                              std::optional<PageWriter>& page, std::size_t buffer_size) {
+                              std::optional<PageWriter>& page, std::size_t buffer_size,
+                              std::chrono::milliseconds lock_patience) {
   platform::WriteTarget target;
   if (!platform::open_for_writing(path, target)) return PageCreation::failed;
   if (platform::same_file(target.identity, data_file)) {
     return refuse(target, PageCreation::names_data_file);
   }
-  // Standard output's own file; but not when the page itself was given
-  // descriptor 1, standard output having been closed.
-  if (target.handle != platform::standard_output() &&
-      platform::same_file(target.identity, platform::standard_output_identity())) {
-    (void)platform::close_handle(target.handle);
-    page.emplace(platform::standard_output(), PageWriter::AtClose::keep_handle_open, buffer_size);
-    return PageCreation::created;
+  // Not when the page itself was given the standard handle's descriptor,
+  // that handle having been closed.
+  const StandardHandle standard_handles[] = {
+      {platform::standard_output(), platform::standard_output_identity()},
+      {platform::standard_error(), platform::standard_error_identity()},
+  };
+  for (const StandardHandle& standard : standard_handles) {
+    if (target.handle != standard.handle &&
+        platform::same_file(target.identity, standard.identity)) {
+      (void)platform::close_handle(target.handle);
+      return write_through(standard, target.is_regular_file, lock_patience, buffer_size, page);
+    }
   }
   if (target.is_regular_file) {
-    if (!platform::lock_page(target.handle)) return refuse(target, PageCreation::failed);
+    const PageCreation outcome = outcome_of(lock_within(target.handle, lock_patience));
+    if (outcome != PageCreation::created) return refuse(target, outcome);
+
+    // A file the permissions let this account write but not read cannot be
+    // looked at, and is replaced unseen; any other file that cannot be read
+    // is kept, for it may be a data file.
+    long long got = -1;
     std::array<char, page_check_size> start{};
-    const long long got = read_start(path, target.identity, start);
+    if (target.start_access == platform::StartAccess::through_handle) {
+      got = platform::read_start(target.handle, start.data(), start.size());
+      if (got < 0) return refuse(target, PageCreation::failed);
+    } else if (target.start_access == platform::StartAccess::unavailable) {
+      return refuse(target, PageCreation::failed);
+    }
     if (got > 0 && std::memchr(start.data(), '\0', static_cast<std::size_t>(got)) != nullptr) {
       return refuse(target, PageCreation::not_a_page);
     }
@@ -76,6 +128,9 @@ std::optional<PageWriter> create_report_page(const char* path, const DataFile& d
       return std::nullopt;
     case PageCreation::not_a_page:
       (void)write_message("Output file is not a web page; nothing written\n");
+      return std::nullopt;
+    case PageCreation::in_use:
+      (void)write_message("Output file is in use by another run; nothing written\n");
       return std::nullopt;
     case PageCreation::failed:
       break;

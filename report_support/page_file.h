@@ -4,6 +4,7 @@
 // never at the cost of the data file being read.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -16,36 +17,45 @@ enum class PageCreation {
   created,
   names_data_file,  // the path leads to the data file itself: nothing touched
   not_a_page,       // an existing file that holds a NUL byte: nothing touched
+  in_use,           // another run kept the page for longer than the wait: nothing touched
   failed,
 };
 
 // The most of an existing file looked at before it is replaced.
 inline constexpr std::size_t page_check_size = 4096;
 
+// How long a run waits for another run that is writing the same page: far
+// longer than any run takes (a page of millions of records is written in
+// seconds), short enough that a stuck run does not hold up every later one.
+inline constexpr std::chrono::milliseconds default_lock_patience = std::chrono::minutes(10);
+
 // Creates the page at `path`, or replaces an existing regular file, so that
 // `page` holds its writer, with a buffer of `buffer_size` bytes. In order:
 // - the data file under any name (the same path, a relative one, a symbolic
 //   or a hard link) is refused;
-// - the file standard output goes to is not cut: the page is written
-//   through standard output itself, after what is already there (the end of
-//   the file, when standard output appends);
-// - a regular file is first locked for this run: a run already writing it
-//   is waited for, and the lock holds until the page is closed;
+// - the file standard output or standard error goes to is not cut: the page
+//   is written through that handle itself, after what is already there (the
+//   end of the file, when it appends);
+// - a regular file is locked for this run, until the page is closed: a run
+//   already writing it is waited for, up to `lock_patience`, and then
+//   refused as in use; a file system that keeps no locks is written without;
 // - an existing file whose first page_check_size bytes hold a NUL byte is
 //   refused, for no page holds one while nearly every data file does (the
-//   two paths given the wrong way round); a file that cannot be read is not
-//   looked at;
+//   two paths given the wrong way round). The start is read through the
+//   page's own handle; when it cannot be read the file is refused, unless its
+//   permissions let this account write it but not read it;
 // - a non-empty regular file is cut to length 0. Devices and pipes are
 //   written as they are.
 // Other programs may read and write the file meanwhile.
 PageCreation create_page_file(const char* path, const platform::FileIdentity& data_file,
                               std::optional<PageWriter>& page,
-                              std::size_t buffer_size = PageWriter::default_buffer_size);
+                              std::size_t buffer_size = PageWriter::default_buffer_size,
+                              std::chrono::milliseconds lock_patience = default_lock_patience);
 
 // create_page_file for a program's run: when the page cannot be made, says
 // why on the console in message style ("Can't create output file", that the
-// path names `data_file_name`, or that the file is not a web page) and gives
-// nothing.
+// path names `data_file_name`, that the file is not a web page, or that it
+// is in use) and gives nothing.
 std::optional<PageWriter> create_report_page(const char* path, const DataFile& data_file,
                                              std::string_view data_file_name);
 

@@ -124,7 +124,8 @@ bool PageWriter::close() {
   if (!open_) return false;
   open_ = false;
   flush();
-  const bool closed = at_close_ == AtClose::keep_handle_open || platform::close_handle(handle_);
+  if (at_close_ == AtClose::unlock_and_keep_open) platform::unlock_page(handle_);
+  const bool closed = at_close_ != AtClose::close_handle || platform::close_handle(handle_);
   return !failed_ && closed;
 }
 

@@ -69,8 +69,9 @@ class PageWriter {
  public:
   static constexpr std::size_t default_buffer_size = std::size_t{256} * 1024;
 
-  // What close() does with the handle: standard output stays open.
-  enum class AtClose { close_handle, keep_handle_open };
+  // What close() does with the handle: standard output stays open, and a
+  // lock this run took on its file is given up.
+  enum class AtClose { close_handle, keep_handle_open, unlock_and_keep_open };
 
   // Writes to `handle` through a buffer of `buffer_size` bytes (at least 1;
   // 0 is taken as 1). Any buffer size gives the same bytes.

@@ -33,25 +33,51 @@ inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
 // Fails for anything that cannot be read as a file, directories included.
 bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity);
 
+// Whether the start of a file opened for writing can be looked at.
+enum class StartAccess {
+  through_handle,         // the handle reads as well as writes
+  denied_by_permissions,  // its permissions let this account write it, not read it
+  unavailable,            // it cannot be read, for any other reason
+};
+
 struct WriteTarget {
   Handle handle = no_handle;
   FileIdentity identity{};
   bool is_regular_file = false;
+  StartAccess start_access = StartAccess::unavailable;
 };
 
 // Opens `path` for writing, creating it with ordinary permissions when it is
-// missing, but leaving the contents of an existing file alone.
+// missing, but leaving the contents of an existing file alone. A regular
+// file is opened for reading too, so that its start can be looked at through
+// the same handle; a pipe is opened for writing only, so that the program
+// never reads its own page.
 bool open_for_writing(const char* path, WriteTarget& target);
+
+// Reads up to `size` bytes from the start of a regular file opened for
+// reading: the count read (less only at the end of the file), or -1.
+long long read_start(Handle handle, void* buffer, std::size_t size);
 
 // Cuts an open regular file to length 0.
 bool truncate_to_empty(Handle handle);
 
-// Waits until no other run of the programs holds the page open for writing,
-// then holds it until the handle is closed. Only these programs are kept
-// waiting: other programs may still read and write the file.
-bool lock_page(Handle handle);
+enum class PageLock {
+  taken,          // held until the handle is closed or unlock_page
+  held_by_other,  // another run holds it now
+  not_supported,  // the file system keeps no such locks (some network mounts)
+  failed,
+};
 
-// Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
+// Tries once, without waiting, to lock the page for this run. Only these
+// programs are kept out: other programs may still read and write the file.
+PageLock try_lock_page(Handle handle);
+
+// Gives up a lock taken on a handle that stays open after the page.
+void unlock_page(Handle handle);
+
+// Pauses the run for about `milliseconds`.
+void pause(unsigned milliseconds);
+
 long long read_some(Handle handle, void* buffer, std::size_t size);
 
 // Writes all `size` bytes, or fails.
@@ -60,10 +86,12 @@ bool write_all(Handle handle, const char* bytes, std::size_t size);
 bool close_handle(Handle handle);
 
 Handle standard_output();
+Handle standard_error();
 
-// The file standard output goes to; not known for a console or a pipe where
-// the system cannot name it.
+// The file standard output (standard error) goes to; not known for a console
+// or a pipe where the system cannot name it.
 FileIdentity standard_output_identity();
+FileIdentity standard_error_identity();
 
 // Makes a write that fails return an error instead of ending the process by
 // a signal (SIGPIPE, SIGXFSZ). Nothing to do where there are no such signals.

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <vector>
 
 #include "platform.h"
 
@@ -18,7 +20,32 @@ FileIdentity identity_of(const struct stat& status) {
           static_cast<std::uint64_t>(status.st_ino)};
 }
 
+FileIdentity identity_of_descriptor(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return {};
+  return identity_of(status);
+}
+
 int descriptor(Handle handle) { return static_cast<int>(handle); }
+
+bool in_own_groups(gid_t group) {
+  if (group == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// Whether the permission bits of a file keep this account from reading it;
+// the superuser reads any file.
+bool permissions_deny_reading(const struct stat& status) {
+  const uid_t user = ::geteuid();
+  if (user == 0) return false;
+  if (status.st_uid == user) return (status.st_mode & S_IRUSR) == 0;
+  if (in_own_groups(status.st_gid)) return (status.st_mode & S_IRGRP) == 0;
+  return (status.st_mode & S_IROTH) == 0;
+}
 
 }  // namespace
 
@@ -36,28 +63,86 @@ bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity) 
 }
 
 bool open_for_writing(const char* path, WriteTarget& target) {
+  // A pipe is opened for writing only: opened for reading as well, the
+  // program would be a reader of its own page, and for a moment a writer
+  // that its reader sees come and go.
+  struct stat named {};
+  const bool names_fifo = ::stat(path, &named) == 0 && S_ISFIFO(named.st_mode);
   // No O_TRUNC: the file may turn out to be the data file being read.
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // O_NONBLOCK only so that opening a device never waits.
+  int fd = -1;
+  bool readable = false;
+  if (!names_fifo) {
+    fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    readable = fd >= 0;
+  }
+  if (fd < 0 && (names_fifo || errno == EACCES)) {
+    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  }
   if (fd < 0) return false;
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  // The path may have been given to another file since it was looked at.
+  if (::fstat(fd, &status) != 0 || S_ISFIFO(status.st_mode) != names_fifo ||
+      (names_fifo && (status.st_dev != named.st_dev || status.st_ino != named.st_ino)) ||
+      flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return false;
   }
   target.handle = fd;
   target.identity = identity_of(status);
   target.is_regular_file = S_ISREG(status.st_mode);
+  target.start_access = readable                           ? StartAccess::through_handle
+                        : permissions_deny_reading(status) ? StartAccess::denied_by_permissions
+                                                           : StartAccess::unavailable;
   return true;
+}
+
+long long read_start(Handle handle, void* buffer, std::size_t size) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t part =
+        ::pread(descriptor(handle), bytes + got, size - got, static_cast<off_t>(got));
+    if (part < 0 && errno == EINTR) continue;
+    if (part < 0) return -1;
+    if (part == 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  return static_cast<long long>(got);
 }
 
 bool truncate_to_empty(Handle handle) { return ::ftruncate(descriptor(handle), 0) == 0; }
 
-bool lock_page(Handle handle) {
-  // flock, not fcntl: an fcntl lock would go as soon as any descriptor of
-  // the file is closed, such as one opened to read the file's start.
+PageLock try_lock_page(Handle handle) {
+  // flock, not fcntl: an fcntl lock is given up as soon as any descriptor of
+  // the file closes, and is not kept from a process's own other opens.
   for (;;) {
-    if (::flock(descriptor(handle), LOCK_EX) == 0) return true;
-    if (errno != EINTR) return false;
+    if (::flock(descriptor(handle), LOCK_EX | LOCK_NB) == 0) return PageLock::taken;
+    switch (errno) {
+      case EINTR:
+        continue;
+      case EWOULDBLOCK:
+        return PageLock::held_by_other;
+      case ENOLCK:
+      case EOPNOTSUPP:
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+      case ENOTSUP:
+#endif
+      case ENOSYS:
+        return PageLock::not_supported;
+      default:
+        return PageLock::failed;
+    }
+  }
+}
+
+void unlock_page(Handle handle) { (void)::flock(descriptor(handle), LOCK_UN); }
+
+void pause(unsigned milliseconds) {
+  timespec rest{static_cast<time_t>(milliseconds / 1000),
+                static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
 }
 
@@ -84,12 +169,10 @@ bool write_all(Handle handle, const char* bytes, std::size_t size) {
 bool close_handle(Handle handle) { return ::close(descriptor(handle)) == 0; }
 
 Handle standard_output() { return STDOUT_FILENO; }
+Handle standard_error() { return STDERR_FILENO; }
 
-FileIdentity standard_output_identity() {
-  struct stat status {};
-  if (::fstat(STDOUT_FILENO, &status) != 0) return {};
-  return identity_of(status);
-}
+FileIdentity standard_output_identity() { return identity_of_descriptor(STDOUT_FILENO); }
+FileIdentity standard_error_identity() { return identity_of_descriptor(STDERR_FILENO); }
 
 void ignore_write_signals() {
   (void)::signal(SIGPIPE, SIG_IGN);

@@ -27,6 +27,12 @@ bool identity_of(HANDLE handle, FileIdentity& identity) {
   return true;
 }
 
+FileIdentity identity_of_standard(DWORD which) {
+  FileIdentity identity;
+  if (!identity_of(GetStdHandle(which), identity)) return {};
+  return identity;
+}
+
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The path as the wide-character form that CreateFileW takes. Arguments come
@@ -63,14 +69,45 @@ bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity) 
 
 bool open_for_writing(const char* path, WriteTarget& target) {
   // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the data file.
-  const HANDLE file =
-      CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const std::wstring wide = wide_path(path);
+  bool readable = true;
+  HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    readable = false;
+    file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) return false;
   target.handle = portable(file);
   target.is_regular_file = GetFileType(file) == FILE_TYPE_DISK;
   if (!identity_of(file, target.identity)) target.identity = {};
+  // Windows gives no plain answer to whether an access list lets this
+  // account write a file but not read it, so such a file is not told apart.
+  target.start_access = readable ? StartAccess::through_handle : StartAccess::unavailable;
   return true;
+}
+
+long long read_start(Handle handle, void* buffer, std::size_t size) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(got);
+    DWORD part = 0;
+    const auto ask = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
+    if (ReadFile(native(handle), bytes + got, ask, &part, &at) == 0) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (part == 0) break;
+    got += part;
+  }
+  // Reading at an offset moves the file pointer; the page starts at 0.
+  LARGE_INTEGER start{};
+  if (SetFilePointerEx(native(handle), start, nullptr, FILE_BEGIN) == 0) return -1;
+  return static_cast<long long>(got);
 }
 
 bool truncate_to_empty(Handle handle) {
@@ -79,13 +116,43 @@ bool truncate_to_empty(Handle handle) {
          SetEndOfFile(native(handle)) != 0;
 }
 
-bool lock_page(Handle handle) {
-  // One byte far past the end of any page: Windows locks are mandatory, so
-  // a lock on the page's own bytes would keep readers out.
-  OVERLAPPED far_past_the_end{};
-  far_past_the_end.OffsetHigh = 0x40000000;  // 2^62
-  return LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_past_the_end) != 0;
+namespace {
+
+// One byte far past the end of any page: Windows locks are mandatory, so a
+// lock on the page's own bytes would keep readers out.
+OVERLAPPED far_past_the_end() {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;  // 2^62
+  return at;
 }
+
+}  // namespace
+
+PageLock try_lock_page(Handle handle) {
+  OVERLAPPED at = far_past_the_end();
+  if (LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &at) != 0) {
+    return PageLock::taken;
+  }
+  switch (GetLastError()) {
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_IO_PENDING:
+      return PageLock::held_by_other;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+      return PageLock::not_supported;
+    default:
+      return PageLock::failed;
+  }
+}
+
+void unlock_page(Handle handle) {
+  OVERLAPPED at = far_past_the_end();
+  (void)UnlockFileEx(native(handle), 0, 1, 0, &at);
+}
+
+void pause(unsigned milliseconds) { Sleep(milliseconds); }
 
 long long read_some(Handle handle, void* buffer, std::size_t size) {
   DWORD got = 0;
@@ -111,14 +178,12 @@ bool write_all(Handle handle, const char* bytes, std::size_t size) {
 bool close_handle(Handle handle) { return CloseHandle(native(handle)) != 0; }
 
 Handle standard_output() { return portable(GetStdHandle(STD_OUTPUT_HANDLE)); }
+Handle standard_error() { return portable(GetStdHandle(STD_ERROR_HANDLE)); }
 
 void ignore_write_signals() {}
 
-FileIdentity standard_output_identity() {
-  FileIdentity identity;
-  if (!identity_of(GetStdHandle(STD_OUTPUT_HANDLE), identity)) return {};
-  return identity;
-}
+FileIdentity standard_output_identity() { return identity_of_standard(STD_OUTPUT_HANDLE); }
+FileIdentity standard_error_identity() { return identity_of_standard(STD_ERROR_HANDLE); }
 
 LocalTime read_local_clock() {
   SYSTEMTIME now{};

@@ -1,10 +1,17 @@
 #include "page_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "test_support.h"
 
@@ -55,6 +62,78 @@ TEST(PageFile, CreationFailsWhereNoFileCanBe) {
     std::optional<report::PageWriter> page;
     EXPECT_EQ(report::create_page_file(path.c_str(), {}, page), report::PageCreation::failed);
   }
+}
+
+// Another process that holds the lock of the file at `path`, as a run
+// writing that page would, until let go.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int started[2];
+    if (::pipe(started) != 0 || ::pipe(release_) != 0) throw std::runtime_error("pipe failed");
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      (void)!::write(started[1], &byte, 1);
+      ::close(release_[1]);
+      (void)!::read(release_[0], &byte, 1);  // until the test lets go
+      _exit(0);
+    }
+    ::close(started[1]);
+    ::close(release_[0]);
+    char byte = 'n';
+    (void)!::read(started[0], &byte, 1);
+    ::close(started[0]);
+    if (byte != 'y') throw std::runtime_error("the other process could not lock " + path);
+  }
+  ~LockHolder() { let_go(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  void let_go() {
+    if (child_ <= 0) return;
+    ::close(release_[1]);
+    int status = 0;
+    (void)::waitpid(child_, &status, 0);
+    child_ = 0;
+  }
+
+ private:
+  pid_t child_ = 0;
+  int release_[2] = {-1, -1};
+};
+
+TEST(PageFile, APageAnotherRunKeepsTooLongIsRefusedUntouched) {
+  ScratchFolder folder;
+  const std::string path = folder / "page.htm";
+  write_file(path, "the other run's page");
+  LockHolder other_run(path);
+  std::optional<report::PageWriter> page;
+  EXPECT_EQ(report::create_page_file(path.c_str(), {}, page, 4096, std::chrono::milliseconds(300)),
+            report::PageCreation::in_use);
+  EXPECT_FALSE(page);
+  EXPECT_EQ(read_file(path), "the other run's page");
+}
+
+TEST(PageFile, ARunWaitsForAnotherRunThatEndsInTime) {
+  ScratchFolder folder;
+  const std::string path = folder / "page.htm";
+  write_file(path, "the other run's page");
+  LockHolder other_run(path);
+  std::thread ending([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other_run.let_go();
+  });
+  std::optional<report::PageWriter> page;
+  const auto creation =
+      report::create_page_file(path.c_str(), {}, page, 4096, std::chrono::minutes(5));
+  ending.join();
+  ASSERT_EQ(creation, report::PageCreation::created);
+  page->write("new\n");
+  ASSERT_TRUE(page->close());
+  EXPECT_EQ(read_file(path), "new\r\n");
 }
 
 }  // namespace

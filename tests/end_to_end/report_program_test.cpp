@@ -316,6 +316,123 @@ TEST_P(ReportProgram, SwappedArgumentsLeaveTheDataFileAlone) {
   }
 }
 
+TEST_P(ReportProgram, SwappedArgumentsLeaveTheDataFileAloneWhenNoFileIsLeft) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "a descriptor limit is a Unix limit: it would stop wine";
+  }
+  // Enough descriptors for the data file and the page, and not one more: the
+  // start of the file is looked at through the page's own handle.
+  const std::string data = program.fixture();
+  write_file(data_path, data);
+  write_file(page_path, "<html>old page</html>\n");
+  auto run = run_program(program.path, {page_path, data_path}, {.more_files = 2});
+  EXPECT_EQ(run.console, program.opening + not_a_page);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(data_path), data);
+  EXPECT_EQ(read_file(page_path), "<html>old page</html>\n");
+
+  run = run_program(program.path, {data_path, page_path}, {.more_files = 2});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page(program));
+}
+
+TEST_P(ReportProgram, AFileSystemWithoutLocksStillGetsItsPage) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "lock errors are injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  // An NFS mount without its lock daemon, and the like: the lock serves only
+  // to keep runs apart, so the page is written without it. Any other lock
+  // failure refuses before anything is cut.
+  struct Case {
+    const char* error;
+    bool written;
+  };
+  const Case cases[] = {{"ENOLCK", true}, {"EOPNOTSUPP", true}, {"ENOSYS", true}, {"EIO", false}};
+  write_file(data_path, program.fixture());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    for (const bool page_exists : {false, true}) {
+      std::filesystem::remove(page_path);
+      if (page_exists) write_file(page_path, "old page");
+      const auto run = run_program(
+          program.path, {data_path, page_path},
+          {.environment = {"LD_PRELOAD=" FAULT_SHIM, std::string("QUORIX_FLOCK_ERROR=") + c.error,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"}});
+      EXPECT_EQ(run.console, program.opening + (c.written ? program.done : cannot_create));
+      EXPECT_EQ(run.exit_status, 0);
+      if (c.written) {
+        EXPECT_EQ(mask_stamp(read_file(page_path)), expected_page(program));
+      } else if (page_exists) {
+        EXPECT_EQ(read_file(page_path), "old page");
+      }
+    }
+  }
+}
+
+TEST_P(ReportProgram, APageNamedAsStandardErrorIsWrittenThroughIt) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "wine cannot name the file behind a standard handle made from a Unix "
+                    "descriptor, so it cannot be matched with the page";
+  }
+  write_file(data_path, program.fixture());
+  const std::string log = folder / "errors.log";
+  for (const std::string& page : {log, std::string("/dev/stderr")}) {
+    SCOPED_TRACE(page);
+    for (const bool appends : {false, true}) {
+      write_file(log, "an earlier run\r\n");
+      const auto run = run_program(program.path, {data_path, page},
+                                   {.error_file = log, .error_appends = appends});
+      EXPECT_EQ(run.console, program.opening + program.done);
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(mask_stamp(read_file(log)),
+                (appends ? "an earlier run\r\n" : "") + expected_page(program));
+    }
+  }
+}
+
+TEST_P(ReportProgram, ARunThroughStandardOutputAndARunByNameTakeTurns) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "wine cannot name the file behind a standard handle made from a Unix "
+                    "descriptor, so it cannot be matched with the page";
+  }
+  // One run appends its console and page to the file (>>) while another
+  // writes the same file by name: each page stays whole. The console text
+  // of the appending run may land beside a page, or be overwritten by it.
+  std::string data;
+  for (int i = 0; i < 20; ++i) data += program.large_fixture();
+  write_file(data_path, data);
+  ASSERT_EQ(run_program(program.path, {data_path, folder / "alone.htm"}).exit_status, 0);
+  const std::string whole = mask_stamp(read_file(folder / "alone.htm"));
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    write_file(page_path, "");
+    testing_support::ProgramRun appending, by_name;
+    std::thread first([&] {
+      appending = run_program(program.path, {data_path, page_path},
+                              {.console_file = page_path, .console_appends = true});
+    });
+    std::thread second([&] { by_name = run_program(program.path, {data_path, page_path}); });
+    first.join();
+    second.join();
+    EXPECT_EQ(appending.exit_status, 0);
+    EXPECT_EQ(by_name.exit_status, 0);
+    std::string rest = mask_stamp(read_file(page_path));
+    for (const std::string& console : {program.opening, program.done}) {
+      if (console.empty()) continue;
+      for (auto at = rest.find(console); at != std::string::npos; at = rest.find(console)) {
+        rest.erase(at, console.size());
+      }
+    }
+    ASSERT_FALSE(rest.empty());
+    while (!rest.empty()) {
+      ASSERT_TRUE(rest.starts_with(whole)) << rest.size() << " bytes left";
+      rest.erase(0, whole.size());
+    }
+  }
+}
+
 TEST_P(ReportProgram, APageNamedAsStandardOutputFollowsTheConsole) {
   if (testing_support::runs_windows_programs()) {
     GTEST_SKIP() << "wine cannot name the file behind a standard handle made from a Unix "
@@ -423,7 +540,7 @@ TEST_P(ReportProgram, AReadErrorPartWayFailsTheRun) {
   write_file(data_path, data);
   const auto run = run_program(
       program.path, {data_path, page_path},
-      {.environment = {"LD_PRELOAD=" READ_ERROR_SHIM,
+      {.environment = {"LD_PRELOAD=" FAULT_SHIM,
                        "QUORIX_READ_ERROR_AFTER=" + std::to_string(2 * program.record_size + 10),
                        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
   EXPECT_EQ(run.console, program.opening + program.data_not_read);

@@ -48,6 +48,17 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 namespace {
 
+// Lowers the descriptor limit so that exactly `count` more files can be
+// opened: new descriptors take the lowest free numbers.
+bool limit_open_files(int count) {
+  int fd = 0;
+  for (int free_found = 0; free_found < count; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0) ++free_found;
+  }
+  const rlimit limit{static_cast<rlim_t>(fd), static_cast<rlim_t>(fd)};
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
 ProgramRun run_once(const std::string& program, const std::vector<std::string>& arguments,
                     const RunOptions& options) {
   int console[2];
@@ -68,11 +79,19 @@ ProgramRun run_once(const std::string& program, const std::vector<std::string>& 
           ::open(options.console_file.c_str(),
                  O_WRONLY | O_CREAT | (options.console_appends ? O_APPEND : O_TRUNC), 0666);
     }
-    ::dup2(console[1], STDOUT_FILENO);
+    if (::dup2(console[1], STDOUT_FILENO) < 0) _exit(122);
     ::close(console[0]);
     ::close(console[1]);
+    if (!options.error_file.empty()) {
+      const int error =
+          ::open(options.error_file.c_str(),
+                 O_WRONLY | O_CREAT | (options.error_appends ? O_APPEND : O_TRUNC), 0666);
+      if (error < 0 || ::dup2(error, STDERR_FILENO) < 0) _exit(121);
+      ::close(error);
+    }
     if (options.console_closed) ::close(STDOUT_FILENO);
     ::close(STDIN_FILENO);
+    if (options.more_files >= 0 && !limit_open_files(options.more_files)) _exit(120);
     if (options.unprivileged && ::getuid() == 0) {
       constexpr uid_t nobody = 65534;
       if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)

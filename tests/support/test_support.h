@@ -39,6 +39,10 @@ struct RunOptions {
   std::string console_file;              // standard output goes there instead of `console`
   bool console_appends = false;          // the console file is added to, not replaced
   bool console_closed = false;           // the program starts with standard output closed
+  std::string error_file;                // standard error goes there instead of the test's own
+  bool error_appends = false;            // the error file is added to, not replaced
+  int more_files = -1;                   // files the program may open beyond its standard
+                                         // handles (a descriptor limit); -1: no limit
   bool unprivileged = false;             // when run by root, run as nobody so permissions count
   unsigned time_limit = 0;               // seconds before the run is killed; 0: none
   std::vector<std::string> environment;  // NAME=value settings added for the run

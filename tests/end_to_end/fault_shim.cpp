@@ -1,11 +1,16 @@
-// Loaded with LD_PRELOAD into a program under test: once the program has
-// read QUORIX_READ_ERROR_AFTER bytes of files whose names end in ".bbs",
-// every later read of such a file fails with EIO, as on a damaged disk.
+// Loaded with LD_PRELOAD into a program under test, to make the system
+// fail it as a damaged disk or a network file system would:
+// - once the program has read QUORIX_READ_ERROR_AFTER bytes of files whose
+//   names end in ".bbs", every later read of such a file fails with EIO;
+// - with QUORIX_FLOCK_ERROR set to ENOLCK, EOPNOTSUPP, ENOSYS or EIO, every
+//   flock fails with that error.
 #include <dlfcn.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -41,4 +46,30 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   const ssize_t got = real_read(fd, buffer, std::min<size_t>(size, static_cast<size_t>(left)));
   if (got > 0) left -= got;
   return got;
+}
+
+namespace {
+
+// The error every flock fails with; 0: flock works.
+int flock_error() {
+  static const int error = [] {
+    const char* setting = std::getenv("QUORIX_FLOCK_ERROR");
+    if (setting == nullptr) return 0;
+    for (const int known : {ENOLCK, EOPNOTSUPP, ENOSYS, EIO}) {
+      if (std::strcmp(setting, ::strerrorname_np(known)) == 0) return known;
+    }
+    std::abort();  // a name the tests should not use
+  }();
+  return error;
+}
+
+using Flock = int (*)(int, int);
+const auto real_flock = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+
+}  // namespace
+
+extern "C" int flock(int fd, int operation) {
+  if (flock_error() == 0) return real_flock(fd, operation);
+  errno = flock_error();
+  return -1;
 }
