@@ -27,7 +27,8 @@ DataFile::DataFile(DataFile&& other) noexcept
       block_used_(other.block_used_),
       block_pos_(other.block_pos_),
       at_end_(other.at_end_),
-      read_failed_(other.read_failed_) {}
+      read_failed_(other.read_failed_),
+      read_error_(other.read_error_) {}
 
 DataFile::~DataFile() { close(); }
 
@@ -40,6 +41,7 @@ bool DataFile::read_record(std::span<unsigned char> record) {
       if (got <= 0) {
         at_end_ = true;
         read_failed_ = got < 0;
+        if (read_failed_) read_error_ = platform::last_error();
         return false;
       }
       block_pos_ = 0;
@@ -52,6 +54,14 @@ bool DataFile::read_record(std::span<unsigned char> record) {
     filled += take;
   }
   return true;
+}
+
+bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size) {
+  const long long size = platform::regular_file_size(handle_);
+  if (size < 0) return false;
+  const unsigned long long records = static_cast<unsigned long long>(size) / record_size;
+  if (records <= count) return true;
+  return platform::seek_to(handle_, (records - count) * record_size);
 }
 
 void DataFile::close() {

@@ -39,8 +39,15 @@ class DataFile {
   bool read_record(std::span<unsigned char> record);
 
   // Whether the reading was ended by a read error rather than by the end of
-  // the file (a trailing part-record is not an error).
+  // the file (a trailing part-record is not an error), and the system's why.
   bool read_failed() const { return read_failed_; }
+  platform::ErrorCode read_error() const { return read_error_; }
+
+  // Before the first read: skips to the last `count` whole records of
+  // `record_size` bytes, without reading what comes before them (a trailing
+  // part-record is not counted). False, with nothing skipped, when the file
+  // is not a regular file or cannot be moved in.
+  bool skip_to_last_records(unsigned long long count, std::size_t record_size);
 
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return identity_; }
@@ -59,6 +66,7 @@ class DataFile {
   std::size_t block_pos_ = 0;
   bool at_end_ = false;
   bool read_failed_ = false;
+  platform::ErrorCode read_error_ = 0;
 };
 
 // The 16-bit little-endian word at `offset`; the caller keeps `offset + 1`

@@ -4,8 +4,13 @@
 namespace report {
 namespace {
 
+constexpr auto head_start = fixed_text("<html>\n\n<head>\n");
+// First in the head, so a browser knows the encoding before any text; a web
+// server's Content-Type seldom names it.
+constexpr auto utf8_declaration =
+    fixed_text("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
 constexpr auto page_head =
-    fixed_text("<html>\n\n<head>\n", "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">\n",
+    fixed_text("<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">\n",
                "<title>BBS Status Report</title>\n", "</head>\n\n<body bgcolor=\"#C0C0C0\">\n\n",
                "<p align=\"center\"><font face=\"Arial\" size=\"3\"><strong><a name=\"top\">",
                "BBS</a> Status Report - ");
@@ -27,6 +32,8 @@ constexpr auto page_end = fixed_text("</center></div>\n\n",
 
 void write_page_open(PageWriter& page, std::string_view section_title,
                      const platform::LocalTime& now) {
+  page.write(head_start);
+  if (page.writes_utf8()) page.write(utf8_declaration);
   page.write(page_head);
   page.write_clock_stamp(now);
   page.write(stamp_to_title);

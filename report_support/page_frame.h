@@ -19,7 +19,8 @@ inline constexpr std::string_view notice_line =
 inline constexpr std::string_view page_notice = "Made with QUORIX 1.0";
 
 // Writes the page from its first byte down to the opening of the centred
-// division that holds the table, with a heading stamped `now`.
+// division that holds the table, with a heading stamped `now`. A page
+// written in UTF-8 declares it first thing in its head.
 void write_page_open(PageWriter& page, std::string_view section_title,
                      const platform::LocalTime& now);
 

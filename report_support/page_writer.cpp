@@ -33,6 +33,15 @@ bool any_needs_care(std::string_view value) {
   return found;
 }
 
+bool is_high(char byte) { return (static_cast<unsigned char>(byte) & 0x80) != 0; }
+
+// Whether every byte is below 128; written like any_needs_care.
+bool is_ascii(std::string_view value) {
+  unsigned char bits = 0;
+  for (const char byte : value) bits |= static_cast<unsigned char>(byte);
+  return (bits & 0x80) == 0;
+}
+
 }  // namespace
 
 PageWriter::PageWriter(platform::Handle handle, AtClose at_close, std::size_t buffer_size)
@@ -48,7 +57,9 @@ PageWriter::PageWriter(PageWriter&& other) noexcept
       capacity_(other.capacity_),
       used_(other.used_),
       failed_(other.failed_),
-      open_(std::exchange(other.open_, false)) {}
+      write_error_(other.write_error_),
+      open_(std::exchange(other.open_, false)),
+      to_utf8_(other.to_utf8_) {}
 
 PageWriter::~PageWriter() {
   if (open_) (void)close();
@@ -67,16 +78,24 @@ void PageWriter::write(std::string_view text) {
 void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
   std::string_view value(reinterpret_cast<const char*>(field.data()), field.size());
   value = value.substr(0, value.find('\0'));
-  if (!any_needs_care(value)) {
+  if (!any_needs_care(value) && (to_utf8_ == nullptr || is_ascii(value))) {
     append(value);
     return;
   }
+  const auto needs_more_than_a_copy = [this](char byte) {
+    return needs_care(byte) || (to_utf8_ != nullptr && is_high(byte));
+  };
   while (!value.empty()) {
-    const auto special = std::find_if(value.begin(), value.end(), needs_care);
+    const auto special = std::find_if(value.begin(), value.end(), needs_more_than_a_copy);
     const auto clean = static_cast<std::size_t>(special - value.begin());
     append(value.substr(0, clean));
     if (special == value.end()) return;
-    append(cell_reference(*special));
+    if (needs_care(*special)) {
+      append(cell_reference(*special));
+    } else {
+      const Utf8Char& form = (*to_utf8_)[static_cast<unsigned char>(*special)];
+      append({form.bytes, form.size});
+    }
     value.remove_prefix(clean + 1);
   }
 }
@@ -116,6 +135,7 @@ void PageWriter::flush() {
   // in it is no better than a short one, and the failure is already known.
   if (!failed_ && used_ > 0 && !platform::write_all(handle_, buffer_.get(), used_)) {
     failed_ = true;
+    write_error_ = platform::last_error();
   }
   used_ = 0;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -62,6 +63,15 @@ consteval auto fixed_text(const char (&... parts)[Sizes]) {
   return FixedText<(0 + ... + (2 * Sizes))>::join(parts...);
 }
 
+// The UTF-8 form of one byte of a DOS code page: 1 to 3 bytes.
+struct Utf8Char {
+  char bytes[3];
+  std::uint8_t size;
+};
+
+// Every byte of a code page in UTF-8.
+using CodePageToUtf8 = std::array<Utf8Char, 256>;
+
 // A buffered writer over one open file, pipe, device or console, for one
 // thread. A failed write is remembered; what follows it is dropped, and
 // close() reports it.
@@ -95,8 +105,15 @@ class PageWriter {
   // the first NUL, or all of `field` when it holds none (nothing past it is
   // read). '&', '<' and '>' become "&amp;", "&lt;" and "&gt;", so record text
   // never changes the page's markup; LF is stored as CR LF; every other byte,
-  // CR and high-bit bytes included, passes unchanged. Any length is taken.
+  // CR and high-bit bytes included, passes unchanged (or is converted, see
+  // convert_record_text). Any length is taken.
   void write_text_cell_value(std::span<const unsigned char> field);
+
+  // From now on, writes each high-bit byte of record text as the UTF-8 form
+  // `table` gives it (kept by the caller for the writer's life). Only record
+  // text can hold such bytes: the page's own texts are ASCII.
+  void convert_record_text(const CodePageToUtf8& table) { to_utf8_ = &table; }
+  bool writes_utf8() const { return to_utf8_ != nullptr; }
 
   // Writes `value` in decimal, without padding.
   void write_unsigned(unsigned value);
@@ -111,6 +128,8 @@ class PageWriter {
   // Whether some output could not be written so far. Output still held in
   // the buffer is tried only at the next flush or at close().
   bool failed() const { return failed_; }
+  // The system's why for the first failed write.
+  platform::ErrorCode write_error() const { return write_error_; }
 
   // Writes what is held and closes the handle (unless it is to stay open).
   // True only when every byte reached the file and the close succeeded.
@@ -136,7 +155,9 @@ class PageWriter {
   std::size_t capacity_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  platform::ErrorCode write_error_ = 0;
   bool open_ = true;
+  const CodePageToUtf8* to_utf8_ = nullptr;
 };
 
 }  // namespace report

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace report::platform {
 
@@ -79,6 +80,18 @@ void unlock_page(Handle handle);
 void pause(unsigned milliseconds);
 
 long long read_some(Handle handle, void* buffer, std::size_t size);
+
+// Why the last system call failed: errno, or GetLastError(); 0 when none.
+using ErrorCode = unsigned long;
+ErrorCode last_error();
+// The system's own words for `error` ("No such file or directory").
+std::string error_text(ErrorCode error);
+
+// The size of an open file, when it is a regular file; else -1.
+long long regular_file_size(Handle handle);
+
+// Moves an open regular file's reading position to byte `offset`.
+bool seek_to(Handle handle, unsigned long long offset);
 
 // Writes all `size` bytes, or fails.
 bool write_all(Handle handle, const char* bytes, std::size_t size);

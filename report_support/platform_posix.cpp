@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -55,6 +56,7 @@ bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity) 
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     ::close(fd);
+    errno = EISDIR;
     return false;
   }
   handle = fd;
@@ -144,6 +146,20 @@ void pause(unsigned milliseconds) {
                 static_cast<long>(milliseconds % 1000) * 1000000L};
   while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
+}
+
+ErrorCode last_error() { return static_cast<ErrorCode>(errno); }
+
+std::string error_text(ErrorCode error) { return std::strerror(static_cast<int>(error)); }
+
+long long regular_file_size(Handle handle) {
+  struct stat status {};
+  if (::fstat(descriptor(handle), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<long long>(status.st_size);
+}
+
+bool seek_to(Handle handle, unsigned long long offset) {
+  return ::lseek(descriptor(handle), static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 long long read_some(Handle handle, void* buffer, std::size_t size) {

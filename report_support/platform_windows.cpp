@@ -154,6 +154,41 @@ void unlock_page(Handle handle) {
 
 void pause(unsigned milliseconds) { Sleep(milliseconds); }
 
+ErrorCode last_error() { return GetLastError(); }
+
+std::string error_text(ErrorCode error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return "error " + std::to_string(error);
+  std::wstring wide(text, length);
+  LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), size,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+long long regular_file_size(Handle handle) {
+  LARGE_INTEGER size{};
+  if (GetFileType(native(handle)) != FILE_TYPE_DISK || GetFileSizeEx(native(handle), &size) == 0) {
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+bool seek_to(Handle handle, unsigned long long offset) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(native(handle), at, nullptr, FILE_BEGIN) != 0;
+}
+
 long long read_some(Handle handle, void* buffer, std::size_t size) {
   DWORD got = 0;
   const auto ask = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));

@@ -1,0 +1,77 @@
+// quorix-publish: publishes the User Listing and the Callers Log into a web
+// folder, atomically, optionally in UTF-8 and with only the latest calls.
+//
+//   quorix-publish [--utf8] [--codepage NAME] [--calls N] USER_FILE CALLERS_LOG WEB_FOLDER
+//
+// Silent when both pages were published (exit 0); each page kept is said on
+// standard error (exit 1); a wrong command line exits 2 with nothing done.
+#include <string_view>
+
+#include "caller_record.h"
+#include "callers_log.h"
+#include "console.h"
+#include "options.h"
+#include "platform.h"
+#include "publish_page.h"
+#include "user_listing.h"
+#include "user_record.h"
+
+namespace {
+
+constexpr std::string_view program_name = "quorix-publish";
+
+void say(report::platform::Handle to, std::string_view text) {
+  (void)report::platform::write_all(to, text.data(), text.size());
+}
+
+void complain(const std::string& problem) {
+  say(report::platform::standard_error(), std::string(program_name) + ": " + problem + "\n");
+}
+
+const publish::PageKind user_listing{"user.htm", "user file", open_user_file, write_user_listing,
+                                     user_record_size};
+const publish::PageKind callers_log{"callers.htm", "callers log", open_callers_log,
+                                    write_callers_log, caller_record_size};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  report::report_failed_writes_as_errors();
+  const publish::Options options =
+      publish::parse_arguments({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+  switch (options.action) {
+    case publish::Options::Action::show_help:
+      say(report::platform::standard_output(), publish::help_text());
+      return 0;
+    case publish::Options::Action::show_version:
+      say(report::platform::standard_output(), "quorix-publish (QUORIX) 1.0.0\n");
+      return 0;
+    case publish::Options::Action::usage_error:
+      complain(options.problem);
+      say(report::platform::standard_error(),
+          "Try 'quorix-publish --help' for more information.\n");
+      return 2;
+    case publish::Options::Action::publish:
+      break;
+  }
+
+  publish::WebFolder folder;
+  report::platform::ErrorCode error = 0;
+  if (!publish::WebFolder::open(options.web_folder, folder, error)) {
+    complain("cannot open web folder " + options.web_folder + ": " +
+             report::platform::error_text(error) + "; user.htm and callers.htm kept");
+    return 1;
+  }
+  const publish::PublishRequest requests[] = {
+      {&user_listing, options.user_file, options.code_page, 0},
+      {&callers_log, options.callers_log, options.code_page, options.calls},
+  };
+  bool all_published = true;
+  for (const auto& request : requests) {
+    if (const auto problem = publish::publish_page(folder, request)) {
+      complain(*problem);
+      all_published = false;
+    }
+  }
+  return all_published ? 0 : 1;
+}

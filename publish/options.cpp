@@ -1,0 +1,124 @@
+// The command line of quorix-publish.
+#include "options.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace publish {
+namespace {
+
+Options usage_error(std::string problem) {
+  Options options;
+  options.action = Options::Action::usage_error;
+  options.problem = std::move(problem);
+  return options;
+}
+
+std::string known_code_page_names() {
+  std::string names;
+  for (const CodePage& page : known_code_pages()) {
+    names += names.empty() ? "" : ", ";
+    names += page.name;
+  }
+  return names;
+}
+
+}  // namespace
+
+Options parse_arguments(std::span<const char* const> arguments) {
+  Options options;
+  std::vector<std::string> operands;
+  bool utf8 = false;
+  const CodePage* code_page = nullptr;
+  bool options_ended = false;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view argument = arguments[at];
+    if (options_ended || argument == "-" || !argument.starts_with('-')) {
+      operands.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.action = Options::Action::show_help;
+      return options;
+    } else if (argument == "--version") {
+      options.action = Options::Action::show_version;
+      return options;
+    } else if (argument == "--utf8") {
+      utf8 = true;
+    } else if (argument == "--codepage" || argument.starts_with("--codepage=")) {
+      std::string_view name;
+      if (argument.starts_with("--codepage=")) {
+        name = argument.substr(argument.find('=') + 1);
+      } else if (at + 1 < arguments.size()) {
+        name = arguments[++at];
+      } else {
+        return usage_error("--codepage needs a code page name");
+      }
+      code_page = find_code_page(name);
+      if (code_page == nullptr) {
+        return usage_error("unknown code page '" + std::string(name) +
+                           "' (known: " + known_code_page_names() + ")");
+      }
+    } else if (argument == "--calls" || argument.starts_with("--calls=")) {
+      std::string_view count;
+      if (argument.starts_with("--calls=")) {
+        count = argument.substr(argument.find('=') + 1);
+      } else if (at + 1 < arguments.size()) {
+        count = arguments[++at];
+      } else {
+        return usage_error("--calls needs a number of calls");
+      }
+      const auto [end, error] =
+          std::from_chars(count.data(), count.data() + count.size(), options.calls);
+      if (count.empty() || error != std::errc() || end != count.data() + count.size() ||
+          options.calls == 0) {
+        return usage_error("--calls needs a whole number of calls, at least 1, not '" +
+                           std::string(count) + "'");
+      }
+    } else {
+      return usage_error("unknown option '" + std::string(argument) + "'");
+    }
+  }
+  if (operands.size() != 3) {
+    return usage_error(operands.size() < 3 ? "too few arguments" : "too many arguments");
+  }
+  options.user_file = operands[0];
+  options.callers_log = operands[1];
+  options.web_folder = operands[2];
+  if (code_page == nullptr && utf8) code_page = find_code_page("CP437");
+  options.code_page = code_page;
+  return options;
+}
+
+std::string help_text() {
+  std::string text =
+      "Usage: quorix-publish [OPTION]... USER_FILE CALLERS_LOG WEB_FOLDER\n"
+      "Publish the User Listing and the Callers Log of a Maximus BBS as\n"
+      "WEB_FOLDER/user.htm and WEB_FOLDER/callers.htm. Each page is written\n"
+      "under a new name in the folder and renamed over the old page, so a\n"
+      "visitor sees the old page or the new one, never a part.\n"
+      "\n"
+      "  --utf8            write the pages in UTF-8, converted from the board's\n"
+      "                    code page, and declare it in the page\n"
+      "  --codepage NAME   the board's code page (default CP437); implies --utf8\n"
+      "  --calls N         show only the last N calls of the callers log\n"
+      "  --help            show this help and exit\n"
+      "  --version         show the version and exit\n"
+      "\n"
+      "Known code pages:\n";
+  for (const CodePage& page : known_code_pages()) {
+    text += "  " + std::string(page.name) + std::string(9 - page.name.size(), ' ') +
+            std::string(page.description) + "\n";
+  }
+  text +=
+      "\n"
+      "Says nothing when both pages were published. Exit status: 0 when both\n"
+      "pages were published, 1 when a page was kept (the reason is on standard\n"
+      "error), 2 when the command line is wrong.\n";
+  return text;
+}
+
+}  // namespace publish

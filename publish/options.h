@@ -1,0 +1,30 @@
+// File: options.h
+//
+// The command line of quorix-publish.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "code_page.h"
+
+namespace publish {
+
+struct Options {
+  enum class Action { publish, show_help, show_version, usage_error } action = Action::publish;
+  std::string problem;                  // what is wrong with the command line, for usage_error
+  const CodePage* code_page = nullptr;  // --utf8 or --codepage: convert from it
+  unsigned long long calls = 0;         // --calls N; 0: every call
+  std::string user_file;
+  std::string callers_log;
+  std::string web_folder;
+};
+
+// Reads the arguments after the program's name. Options may come before and
+// between the operands; "--" ends them.
+Options parse_arguments(std::span<const char* const> arguments);
+
+// The text of --help.
+std::string help_text();
+
+}  // namespace publish

@@ -1,0 +1,72 @@
+// File: web_folder.h
+//
+// The system calls of publishing into a web folder that other accounts may
+// write too: every name is taken inside the open folder, a new file is
+// created only where no name was, and nothing is ever reached through a
+// link planted there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace publish {
+
+using report::platform::ErrorCode;
+using report::platform::FileIdentity;
+using report::platform::Handle;
+
+// Whether `error` says a name was already taken.
+bool name_was_taken(ErrorCode error);
+
+// An open folder, and the path it was opened by (for messages).
+class WebFolder {
+ public:
+  // Opens the folder at `path`; nothing when it is missing or not a folder
+  // (the system's why in `error`).
+  static bool open(const std::string& path, WebFolder& folder, ErrorCode& error);
+
+  WebFolder() = default;
+  WebFolder(const WebFolder&) = delete;
+  WebFolder& operator=(const WebFolder&) = delete;
+  ~WebFolder();
+
+  const std::string& path() const { return path_; }
+  // The path of `name` in the folder, for messages.
+  std::string path_of(const std::string& name) const;
+
+  // Creates `name` new, for reading and writing, only this account and no
+  // other process of ours able to use it until it is published: fails when
+  // anything at all has that name.
+  bool create_new(const std::string& name, Handle& file, ErrorCode& error) const;
+
+  // Whether `name` is the file `file` names, the name itself looked at (a
+  // link is not followed).
+  bool names_file(const std::string& name, const FileIdentity& file) const;
+
+  // Writes `file` (created by create_new as `from`) to the disk, gives it
+  // the permissions of an ordinary new file, and renames it to `to`,
+  // replacing whatever file `to` was; the folder's record of it too is
+  // made to last.
+  bool publish(Handle file, const std::string& from, const std::string& to, ErrorCode& error) const;
+
+  // Removes `name`.
+  void remove(const std::string& name) const;
+
+  // The names in the folder that start with `prefix`.
+  std::vector<std::string> names_starting(const std::string& prefix) const;
+
+  // Removes `name` when it is a file of this account that was left behind:
+  // a regular file, not a link, that no running process of ours holds.
+  void remove_if_abandoned(const std::string& name) const;
+
+ private:
+  std::string path_;
+  Handle handle_ = report::platform::no_handle;
+#ifdef _WIN32
+  std::wstring wide_path_;
+#endif
+};
+
+}  // namespace publish

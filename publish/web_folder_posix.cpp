@@ -1,0 +1,130 @@
+// POSIX side of the web folder: every call relative to the folder's own
+// descriptor, never following a link at the name.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "web_folder.h"
+
+namespace publish {
+namespace {
+
+int descriptor(Handle handle) { return static_cast<int>(handle); }
+
+FileIdentity identity_of(const struct stat& status) {
+  return {true, static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
+}
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  (void)::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+bool name_was_taken(ErrorCode error) { return error == EEXIST; }
+
+bool WebFolder::open(const std::string& path, WebFolder& folder, ErrorCode& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = static_cast<ErrorCode>(errno);
+    return false;
+  }
+  folder.path_ = path;
+  folder.handle_ = fd;
+  return true;
+}
+
+WebFolder::~WebFolder() {
+  if (handle_ != report::platform::no_handle) ::close(descriptor(handle_));
+}
+
+std::string WebFolder::path_of(const std::string& name) const {
+  return path_.ends_with('/') ? path_ + name : path_ + '/' + name;
+}
+
+bool WebFolder::create_new(const std::string& name, Handle& file, ErrorCode& error) const {
+  const int fd = ::openat(descriptor(handle_), name.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) {
+    error = static_cast<ErrorCode>(errno);
+    return false;
+  }
+  // Held while this run lives, so another run can tell it is not left behind.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  file = fd;
+  return true;
+}
+
+bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
+  struct stat status {};
+  if (::fstatat(descriptor(handle_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  return report::platform::same_file(identity_of(status), file);
+}
+
+bool WebFolder::publish(Handle file, const std::string& from, const std::string& to,
+                        ErrorCode& error) const {
+  const int fd = descriptor(file);
+  struct stat own {};
+  if (::fsync(fd) != 0 || ::fchmod(fd, 0666 & ~current_umask()) != 0 || ::fstat(fd, &own) != 0) {
+    error = static_cast<ErrorCode>(errno);
+    return false;
+  }
+  // The name must still be this file: another account that may write the
+  // folder could have put something else there.
+  if (!names_file(from, identity_of(own))) {
+    error = ENOENT;
+    return false;
+  }
+  if (::renameat(descriptor(handle_), from.c_str(), descriptor(handle_), to.c_str()) != 0) {
+    error = static_cast<ErrorCode>(errno);
+    return false;
+  }
+  // Some file systems keep no record of a folder's own changes: no matter.
+  (void)::fsync(descriptor(handle_));
+  return true;
+}
+
+void WebFolder::remove(const std::string& name) const {
+  (void)::unlinkat(descriptor(handle_), name.c_str(), 0);
+}
+
+std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
+  std::vector<std::string> names;
+  const int listing = ::openat(descriptor(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* folder = ::fdopendir(listing);
+  if (folder == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  ::closedir(folder);
+  return names;
+}
+
+void WebFolder::remove_if_abandoned(const std::string& name) const {
+  const int fd = ::openat(descriptor(handle_), name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat status {};
+  // A run that still writes it holds its lock.
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_file(name, identity_of(status))) {
+    remove(name);
+  }
+  ::close(fd);
+}
+
+}  // namespace publish
