@@ -134,4 +134,10 @@ inline LocalTime local_time_of(const std::tm& local) {
 // One reading of the local wall clock.
 LocalTime read_local_clock();
 
+#ifdef _WIN32
+// A path from the command line as the wide-character form that the
+// system's file calls take, of any length.
+std::wstring wide_path(const char* path);
+#endif
+
 }  // namespace report::platform

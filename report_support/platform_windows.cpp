@@ -35,6 +35,8 @@ FileIdentity identity_of_standard(DWORD which) {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+}  // namespace
+
 // The path as the wide-character form that CreateFileW takes. Arguments come
 // in the ANSI code page; a path too long for the classic limit is made
 // absolute and given the \\?\ prefix, so paths of any length work.
@@ -54,8 +56,6 @@ std::wstring wide_path(const char* path) {
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
-
-}  // namespace
 
 bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.

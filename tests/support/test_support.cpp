@@ -134,12 +134,17 @@ ProgramRun run_once(const std::string& program, const std::vector<std::string>& 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const RunOptions& options) {
   ProgramRun run = run_once(program, arguments, options);
-  // The programs print their banner before anything else and never end
-  // with 1, so a run through a runner that ends with 1 having written
-  // nothing never reached the program: wine now and then loses its
+  // The programs print their banner (or, ending with 1, a message on
+  // standard error) before anything else, so a run through a runner that
+  // ends with 1 having written nothing never reached the program: wine now and then loses its
   // wineserver connection while starting. Such a start is tried again.
   if (std::getenv("PROGRAM_RUNNER") == nullptr) return run;
-  for (int retry = 0; retry < 2 && run.exit_status == 1 && run.console.empty(); ++retry) {
+  const auto wrote_nothing = [&] {
+    std::error_code unknown;
+    return run.console.empty() && (options.error_file.empty() ||
+                                   std::filesystem::file_size(options.error_file, unknown) == 0);
+  };
+  for (int retry = 0; retry < 2 && run.exit_status == 1 && wrote_nothing(); ++retry) {
     (void)std::fprintf(stderr, "%s did not start %s; trying again\n", std::getenv("PROGRAM_RUNNER"),
                        program.c_str());
     run = run_once(program, arguments, options);

@@ -1,0 +1,358 @@
+// Runs the built quorix-publish as an operator's nightly job would and
+// checks what a web visitor would be served: each page whole, the same page
+// the report programs make (in UTF-8 when asked), and yesterday's page kept
+// whenever a new one cannot be made.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record_builder.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::mask_stamp;
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::ScratchFolder;
+using testing_support::write_file;
+
+const std::string publisher =
+    testing_support::program_path("PUBLISH_PROGRAM", quorix_publish_BUILT);
+const std::string rostrix = testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT);
+const std::string caltrix = testing_support::program_path("CALTRIX_PROGRAM", CALTRIX_BUILT);
+
+constexpr int kept_status = 1;
+constexpr int usage_status = 2;
+
+// CP437 letters, markup and a record that fills its fields.
+std::string user_file() {
+  std::string bytes;
+  sample::append_record(bytes, sample::encode_user({"Ren\x82"
+                                                    "e Lef\x8A"
+                                                    "bvre",
+                                                    "K\x94ln, Germany", "<b>Sysop</b>", "secret",
+                                                    12, sample::pack_date(2026, 12, 1)}));
+  sample::append_record(bytes, sample::encode_user({"J\x81rgen M\x81ller", "Z\x81rich & Bern",
+                                                    std::string(21, 'A')}));
+  return bytes;
+}
+
+std::string callers_log(int calls) {
+  std::string bytes;
+  for (int call = 1; call <= calls; ++call) {
+    sample::append_record(
+        bytes, sample::encode_call({"Caller " + std::to_string(call) + " J\x81rgen", "K\x94ln",
+                                    sample::pack_date(2026, 1, 1 + call % 28),
+                                    sample::pack_time(call % 24, 0, 0),
+                                    static_cast<std::uint16_t>(call)}));
+  }
+  return bytes;
+}
+
+// `bytes` from `code_page` to UTF-8, by the C library's own iconv.
+std::string iconv_to_utf8(const std::string& bytes, const char* code_page) {
+  const iconv_t converter = ::iconv_open("UTF-8", code_page);
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv");
+  std::string in = bytes;
+  std::string out(bytes.size() * 3, '\0');
+  char* in_at = in.data();
+  char* out_at = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  const std::size_t done = ::iconv(converter, &in_at, &in_left, &out_at, &out_left);
+  ::iconv_close(converter);
+  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv failed");
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// What a page declares in UTF-8 carries first in its head.
+std::string with_utf8_declaration(std::string page) {
+  const std::string head = "<head>\r\n";
+  page.insert(page.find(head) + head.size(),
+              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  return page;
+}
+
+class PublishProgram : public testing::Test {
+ protected:
+  PublishProgram() {
+    fs::create_directory(web);
+    write_file(users, user_file());
+    write_file(calls, callers_log(40));
+  }
+
+  // Runs quorix-publish; its standard error goes to `errors`.
+  testing_support::ProgramRun publish(std::vector<std::string> options,
+                                      std::vector<std::string> operands,
+                                      testing_support::RunOptions run_options = {}) {
+    options.insert(options.end(), operands.begin(), operands.end());
+    run_options.error_file = errors;
+    return run_program(publisher, options, run_options);
+  }
+  testing_support::ProgramRun publish_all(std::vector<std::string> options = {}) {
+    return publish(std::move(options), {users, calls, web});
+  }
+
+  // The page a report program makes of `data`, stamp masked.
+  std::string report_page(const std::string& program, const std::string& data) {
+    const std::string page = folder / "report.htm";
+    if (run_program(program, {data, page}).exit_status != 0) throw std::runtime_error(program);
+    return mask_stamp(read_file(page));
+  }
+
+  std::vector<std::string> names_in_web() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(web)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScratchFolder folder;
+  std::string web = folder / "web";
+  std::string users = folder / "user.bbs";
+  std::string calls = folder / "callers.bbs";
+  std::string errors = folder / "errors.txt";
+  const std::vector<std::string> both_pages = {"callers.htm", "user.htm"};
+};
+
+TEST_F(PublishProgram, PublishesBothPagesSilently) {
+  const auto run = publish_all();
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(read_file(errors), "");
+  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
+  if (!testing_support::runs_windows_programs()) {
+    // What any new file gets: readable by the web server's account.
+    const auto mode = fs::status(web + "/user.htm").permissions();
+    EXPECT_EQ(mode & fs::perms::all, fs::perms(0666 & ~0022));
+  }
+}
+
+TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* code_page;
+  };
+  const Case cases[] = {
+      {{"--utf8"}, "CP437"},
+      {{"--codepage", "CP866"}, "CP866"},
+      {{"--codepage=cp850"}, "CP850"},
+      {{"--utf8", "--codepage", "852"}, "CP852"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    const auto run = publish_all(c.options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(errors), "");
+    EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")),
+              with_utf8_declaration(iconv_to_utf8(report_page(rostrix, users), c.code_page)));
+    EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
+              with_utf8_declaration(iconv_to_utf8(report_page(caltrix, calls), c.code_page)));
+  }
+}
+
+TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
+  struct Case {
+    int log_calls;
+    bool part_record;
+    std::string calls;
+    int shown;
+  };
+  const Case cases[] = {
+      {40, false, "3", 3},   {40, true, "3", 3},  // the part-record at the end is not a call
+      {40, false, "40", 40},                      // exactly the log
+      {5, false, "1000", 5},                      // more than the log holds
+      {0, false, "10", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.log_calls) + " calls, --calls " + c.calls);
+    const std::string log = callers_log(c.log_calls) + (c.part_record ? std::string(100, 'x') : "");
+    write_file(calls, log);
+    const auto run = publish_all({"--calls", c.calls});
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string expected_log =
+        callers_log(c.log_calls)
+            .substr(static_cast<std::size_t>(c.log_calls - c.shown) * sample::caller_record_size);
+    write_file(folder / "expected.bbs", expected_log);
+    EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
+              report_page(caltrix, folder / "expected.bbs"));
+    EXPECT_EQ(read_file(calls), log);
+  }
+}
+
+TEST_F(PublishProgram, APageThatCannotBeMadeKeepsYesterdaysAndSaysWhy) {
+  write_file(web + "/user.htm", "yesterday's users");
+  write_file(web + "/callers.htm", "yesterday's calls");
+  const auto run = publish({}, {folder / "missing.bbs", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_EQ(run.console, "");
+  const std::string said = read_file(errors);
+  EXPECT_NE(said.find("quorix-publish: "), std::string::npos) << said;
+  EXPECT_NE(said.find(folder / "missing.bbs"), std::string::npos) << said;
+  EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
+  EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
+  // The other page does not depend on it.
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
+  EXPECT_EQ(names_in_web(), both_pages);
+}
+
+TEST_F(PublishProgram, AMissingWebFolderIsSaid) {
+  const auto run = publish({}, {users, calls, folder / "nowhere"});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find(folder / "nowhere"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+TEST_F(PublishProgram, AReadOnlyWebFolderKeepsBothPages) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "Unix permissions; a Windows program under wine runs as the prefix's owner";
+  }
+  // The unprivileged run must reach the program, wherever the build is.
+  fs::permissions(folder.path(), fs::perms(0755));
+  const std::string program_copy = folder / "quorix-publish";
+  fs::copy_file(publisher, program_copy);
+  fs::permissions(users, fs::perms(0644));
+  fs::permissions(calls, fs::perms(0644));
+  write_file(web + "/user.htm", "yesterday's users");
+  fs::permissions(web + "/user.htm", fs::perms(0644));
+  fs::permissions(web, fs::perms(0555));
+  const auto run =
+      run_program(program_copy, {users, calls, web}, {.error_file = errors, .unprivileged = true});
+  fs::permissions(web, fs::perms(0755));
+  EXPECT_EQ(run.exit_status, kept_status);
+  const std::string said = read_file(errors);
+  EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
+  EXPECT_NE(said.find("callers.htm kept"), std::string::npos) << said;
+  EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
+  EXPECT_EQ(names_in_web(), std::vector<std::string>{"user.htm"});
+}
+
+TEST_F(PublishProgram, AWrongCommandLineDoesNothing) {
+  const std::vector<std::vector<std::string>> command_lines = {
+      {},
+      {users, calls},
+      {users, calls, web, "extra"},
+      {"--frobnicate", users, calls, web},
+      {"--calls", "0", users, calls, web},
+      {"--calls", "ten", users, calls, web},
+      {"--calls", "-5", users, calls, web},
+      {"--codepage", "CP999", users, calls, web},
+      {users, calls, "-web"},  // an option, unless after "--"
+      {users, calls, web, "--calls"},
+  };
+  for (const auto& arguments : command_lines) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const auto run = publish(arguments, {});
+    EXPECT_EQ(run.exit_status, usage_status);
+    EXPECT_EQ(run.console, "");
+    EXPECT_NE(read_file(errors).find("quorix-publish --help"), std::string::npos);
+    EXPECT_TRUE(names_in_web().empty());
+  }
+}
+
+TEST_F(PublishProgram, AWebFolderNamedLikeAnOptionComesAfterTheOptionsEnd) {
+  fs::create_directory(folder / "-web");
+  const auto run = publish({"--utf8", "--"}, {"user.bbs", "callers.bbs", "-web"},
+                           {.working_folder = folder.path().string()});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(fs::exists(folder / "-web/user.htm"));
+  EXPECT_TRUE(fs::exists(folder / "-web/callers.htm"));
+}
+
+TEST_F(PublishProgram, HelpAndVersionGoToStandardOutput) {
+  auto run = publish({"--help"}, {});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.console.find("Usage: quorix-publish"), std::string::npos);
+  EXPECT_NE(run.console.find("CP866"), std::string::npos);
+  run = publish({"--version"}, {});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.console, "quorix-publish (QUORIX) 1.0.0\n");
+}
+
+TEST_F(PublishProgram, ADataFileThatIsThePageIsRefused) {
+  // The user file kept in the web folder, and named as the page.
+  fs::rename(users, web + "/user.htm");
+  fs::create_hard_link(web + "/user.htm", folder / "linked.bbs");
+  for (const std::string& data : {web + "/user.htm", folder / "linked.bbs"}) {
+    SCOPED_TRACE(data);
+    const auto run = publish({}, {data, calls, web});
+    EXPECT_EQ(run.exit_status, kept_status);
+    EXPECT_NE(read_file(errors).find("user.htm kept"), std::string::npos);
+    EXPECT_EQ(read_file(web + "/user.htm"), user_file());
+  }
+}
+
+TEST_F(PublishProgram, APageNameThatIsAFolderOrALinkIsNeverWrittenThrough) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "symbolic links made on the Unix side are not Windows links";
+  }
+  fs::create_directory(web + "/user.htm");
+  write_file(folder / "victim.txt", "not a page");
+  fs::create_directory(folder / "elsewhere");
+  fs::create_symlink(folder / "victim.txt", web + "/callers.htm");
+  auto run = publish_all();
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find(web + "/user.htm"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(web + "/user.htm"));
+  EXPECT_TRUE(fs::is_empty(web + "/user.htm"));
+  // The link itself is replaced by the page; what it led to is untouched.
+  EXPECT_FALSE(fs::is_symlink(web + "/callers.htm"));
+  EXPECT_EQ(read_file(folder / "victim.txt"), "not a page");
+
+  fs::remove(web + "/user.htm");
+  fs::create_directory_symlink(folder / "elsewhere", web + "/user.htm");
+  run = publish_all();
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_FALSE(fs::is_symlink(web + "/user.htm"));
+  EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+}
+
+TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesUp) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "the user file is a Unix FIFO that never ends";
+  }
+  write_file(web + "/user.htm", "yesterday's users");
+  // A user file that stops arriving part way: the run is killed while its
+  // new page is half written.
+  const std::string fifo = folder / "slow.bbs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const std::string some = user_file();
+    (void)!::write(fd, some.data(), some.size());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ::close(fd);
+  });
+  const auto killed = publish({}, {fifo, calls, web}, {.time_limit = 1});
+  feeder.join();
+  EXPECT_GE(killed.exit_status, 1000);  // ended by a signal
+  EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
+  const auto left = names_in_web();
+  EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& name) {
+    return name.starts_with(".user.htm.");
+  })) << "the killed run's new file";
+
+  const auto next = publish_all();
+  EXPECT_EQ(next.exit_status, 0);
+  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Windows side of the web folder. The new file is held open without sharing
+// its deletion, so no other process can rename or remove it, and it is
+// renamed over the page through that same handle.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "web_folder.h"
+
+namespace publish {
+namespace {
+
+HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::wstring widen_name(const std::string& name) {
+  return {name.begin(), name.end()};  // the names made here are ASCII
+}
+
+}  // namespace
+
+bool name_was_taken(ErrorCode error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+bool WebFolder::open(const std::string& path, WebFolder& folder, ErrorCode& error) {
+  std::wstring wide = report::platform::wide_path(path.c_str());
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed != 0) {
+    std::wstring full(needed, L'\0');
+    full.resize(GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr));
+    wide = full;
+  }
+  // Held open, so the folder cannot be removed or renamed meanwhile.
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(handle);
+    error = ERROR_DIRECTORY;
+    return false;
+  }
+  if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
+  folder.path_ = path;
+  folder.wide_path_ = wide;
+  folder.handle_ = reinterpret_cast<Handle>(handle);
+  return true;
+}
+
+WebFolder::~WebFolder() {
+  if (handle_ != report::platform::no_handle) CloseHandle(native(handle_));
+}
+
+std::string WebFolder::path_of(const std::string& name) const {
+  return path_.ends_with('\\') || path_.ends_with('/') ? path_ + name : path_ + '\\' + name;
+}
+
+bool WebFolder::create_new(const std::string& name, Handle& file, ErrorCode& error) const {
+  const HANDLE handle =
+      CreateFileW((wide_path_ + widen_name(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                  FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return false;
+  }
+  file = reinterpret_cast<Handle>(handle);
+  return true;
+}
+
+bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
+  // The name itself, a link or not.
+  const HANDLE handle =
+      CreateFileW((wide_path_ + widen_name(name)).c_str(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  const FileIdentity identity{
+      true, information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return report::platform::same_file(identity, file);
+}
+
+bool WebFolder::publish(Handle file, const std::string& /*from*/, const std::string& to,
+                        ErrorCode& error) const {
+  if (FlushFileBuffers(native(file)) == 0) {
+    error = GetLastError();
+    return false;
+  }
+  const std::wstring target = wide_path_ + widen_name(to);
+  const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, target.data(), name_bytes);
+  if (SetFileInformationByHandle(native(file), FileRenameInfo, rename,
+                                 static_cast<DWORD>(buffer.size())) == 0) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
+}
+
+void WebFolder::remove(const std::string& name) const {
+  (void)DeleteFileW((wide_path_ + widen_name(name)).c_str());
+}
+
+std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((wide_path_ + widen_name(prefix) + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name;
+    bool ascii = true;
+    for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) {
+      ascii = ascii && *c < 0x80;
+      name += static_cast<char>(*c);
+    }
+    if (ascii && name.starts_with(prefix)) names.push_back(name);
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+  return names;
+}
+
+void WebFolder::remove_if_abandoned(const std::string& name) const {
+  // A run that still writes it holds it open without sharing its deletion,
+  // so this fails; a link is removed, never followed.
+  remove(name);
+}
+
+}  // namespace publish

@@ -1,0 +1,124 @@
+#!/bin/sh
+# Runs examples/run-bbs.sh against a stand-in BBS, which ends with the
+# errorlevels of a plan one start at a time, and a stand-in quorix-publish;
+# then, when its path is given, against quorix-publish itself on the
+# bundled samples.
+#   test_run_bbs.sh SOURCE_DIR [QUORIX_PUBLISH]
+set -u
+source_dir=$1
+real_publish=${2:-}
+loop=$source_dir/examples/run-bbs.sh
+samples=$source_dir/sample_data
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+fail() {
+  printf "FAILED: %s\n" "$*" >&2
+  failures=$((failures + 1))
+}
+
+# Both stand-ins write what happened to one file, so the order shows; the
+# arguments are kept apart by |.
+cat >"$scratch/bbs" <<'EOF'
+#!/bin/sh
+here=$(dirname "$0")
+status=$(head -n 1 "$here/plan")
+if [ -z "$status" ]; then
+  echo "bbs started past its plan" >>"$here/events"
+  exit 0
+fi
+tail -n +2 "$here/plan" >"$here/plan.rest"
+mv "$here/plan.rest" "$here/plan"
+echo "bbs $status" >>"$here/events"
+exit "$status"
+EOF
+cat >"$scratch/quorix-publish" <<'EOF'
+#!/bin/sh
+here=$(dirname "$0")
+(IFS='|' && echo "publish $*") >>"$here/events"
+status=$(cat "$here/publish-status")
+[ "$status" -eq 0 ] || echo "quorix-publish: stand-in failure" >&2
+exit "$status"
+EOF
+chmod +x "$scratch/bbs" "$scratch/quorix-publish"
+
+# run_loop NAME: runs the loop with the settings in the environment; its
+# status, standard output and standard error land in $scratch/NAME.*.
+run_loop() {
+  status=0
+  BBS_COMMAND="'$scratch/bbs'" timeout 60 sh "$loop" \
+    >"$scratch/$1.out" 2>"$scratch/$1.err" || status=$?
+  [ -s "$scratch/$1.out" ] && fail "$1: said on standard output: $(cat "$scratch/$1.out")"
+  # The expected arguments of quorix-publish shortened to "publish".
+  events=$(published=$published awk '$0 == ENVIRON["published"] { $0 = "publish" } 1' \
+    "$scratch/events" | paste -s -d ' ' -)
+}
+
+BBS_USER_FILE='/srv/my bbs/user.bbs'
+BBS_CALLERS_LOG='/srv/my bbs/callers.bbs'
+BBS_WEB_FOLDER=/var/www/html/bbs
+QUORIX_PUBLISH=$scratch/quorix-publish
+export BBS_USER_FILE BBS_CALLERS_LOG BBS_WEB_FOLDER QUORIX_PUBLISH
+published='publish --utf8|--calls|1000|/srv/my bbs/user.bbs|/srv/my bbs/callers.bbs|/var/www/html/bbs'
+
+# name | BBS errorlevels | publish status | loop status | stderr says | events
+while IFS='|' read -r name plan publish_status want_status want_said want_events; do
+  echo "$plan" | tr ' ' '\n' >"$scratch/plan"
+  echo "$publish_status" >"$scratch/publish-status"
+  rm -f "$scratch/events"
+  run_loop "$name"
+  [ "$status" -eq "$want_status" ] || fail "$name: exit status $status, not $want_status"
+  [ "$events" = "$want_events" ] || fail "$name: events: $events; not $want_events"
+  if [ -z "$want_said" ]; then
+    [ -s "$scratch/$name.err" ] && fail "$name: said $(cat "$scratch/$name.err")"
+  else
+    grep -q "$want_said" "$scratch/$name.err" ||
+      fail "$name: standard error lacks '$want_said': $(cat "$scratch/$name.err")"
+  fi
+done <<'EOF'
+nightly|20 0|0|0||bbs 20 publish bbs 0
+shut down|0|0|0||bbs 0
+every night|20 20 20 0|0|0||bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
+publish fails|20 20 0|1|0|quorix-publish ended with status 1; starting the BBS again|bbs 20 publish bbs 20 publish bbs 0
+BBS fails|1|0|1|the BBS ended with errorlevel 1; not starting it again|bbs 1
+errorlevel 21 after a night|20 21|0|21|errorlevel 21; not starting|bbs 20 publish bbs 21
+EOF
+
+if [ -z "$real_publish" ]; then
+  echo "run-bbs: no quorix-publish given, its own cases skipped"
+else
+  # quorix-publish itself on the samples: a good night publishes both pages
+  # quietly; a missing user file keeps yesterday's page and is said. The BBS
+  # starts again either way.
+  QUORIX_PUBLISH=$real_publish
+  BBS_CALLERS_LOG=$samples/callers.bbs
+  BBS_WEB_FOLDER=$scratch/web
+  mkdir "$BBS_WEB_FOLDER"
+  # run_night NAME USER_FILE: a night of the BBS with quorix-publish itself.
+  run_night() {
+    printf '20\n0\n' >"$scratch/plan"
+    rm -f "$scratch/events"
+    BBS_USER_FILE=$2
+    run_loop "$1"
+    [ "$status" -eq 0 ] || fail "$1: exit status $status"
+    [ "$events" = "bbs 20 bbs 0" ] ||
+      fail "$1: BBS not started again: $(cat "$scratch/events")"
+  }
+
+  run_night real "$samples/user.bbs"
+  [ -s "$scratch/real.err" ] && fail "real: said $(cat "$scratch/real.err")"
+  grep -q 'User Listing' "$BBS_WEB_FOLDER/user.htm" || fail "real: no user.htm"
+  grep -q 'Callers Log' "$BBS_WEB_FOLDER/callers.htm" || fail "real: no callers.htm"
+
+  printf 'yesterday' >"$BBS_WEB_FOLDER/user.htm"
+  run_night real-missing "$scratch/missing.bbs"
+  grep -q 'quorix-publish ended with status 1' "$scratch/real-missing.err" ||
+    fail "real-missing: $(cat "$scratch/real-missing.err")"
+  [ "$(cat "$BBS_WEB_FOLDER/user.htm")" = yesterday ] || fail "real-missing: page replaced"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "run-bbs: publishes on errorlevel 20 and starts the BBS again, stops on any other"

@@ -1,0 +1,151 @@
+#!/bin/sh
+# Runs examples/runbbs.cmd under wine against a stand-in BBS (a batch file
+# ending with a chosen errorlevel at its first start and with 0 after) and a
+# stand-in quorix-publish.exe (built here with mingw-w64); then, when its
+# path is given, against quorix-publish.exe itself on the bundled samples.
+#   test_runbbs_cmd.sh [QUORIX_PUBLISH_EXE]
+# A caller that sets WINEPREFIX has made that prefix and keeps its
+# wineserver up (tools/test_windows.sh); otherwise a prefix is made here.
+set -u
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+real_publish=${1:-}
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+samples=$source_dir/sample_data
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+export WINEDEBUG=-all
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX="$scratch/wineprefix"
+  # Let wine finish making the prefix, then keep one wineserver up: a run
+  # started while it shuts down can lose its connection.
+  "$wine" cmd /c exit >/dev/null 2>&1
+  "$wineserver" -w
+  "$wineserver" -p </dev/null >/dev/null
+  trap '"$wineserver" -k 2>/dev/null; rm -rf "$scratch"' EXIT
+fi
+
+fail() {
+  printf "FAILED: %s\n" "$*" >&2
+  failures=$((failures + 1))
+}
+
+# The drive Z: of a wine prefix is /.
+windows_path() {
+  printf 'Z:%s' "$1" | sed 's|/|\\|g'
+}
+
+# Both stand-ins write what happened to one file, so the order shows; the
+# arguments are kept apart by |.
+printf '%s\r\n' '@echo off' \
+  'if exist "%~dp0started" goto again' \
+  'echo.>"%~dp0started"' \
+  '>>"%STAND_IN_EVENTS%" echo bbs %STAND_IN_FIRST_EXIT%' \
+  'exit /b %STAND_IN_FIRST_EXIT%' \
+  ':again' \
+  '>>"%STAND_IN_EVENTS%" echo bbs 0' \
+  'exit /b 0' >"$scratch/bbs.cmd"
+cat >"$scratch/stand_in.cpp" <<'EOF'
+#include <cstdio>
+#include <cstdlib>
+int main(int argc, char **argv) {
+  FILE *events = fopen(getenv("STAND_IN_EVENTS"), "a");
+  fputs("publish", events);
+  for (int i = 1; i < argc; ++i) {
+    fprintf(events, "%s%s", i == 1 ? " " : "|", argv[i]);
+  }
+  fputs("\n", events);
+  fclose(events);
+  int status = atoi(getenv("STAND_IN_PUBLISH_STATUS"));
+  if (status != 0) {
+    fputs("quorix-publish: stand-in failure\n", stderr);
+  }
+  return status;
+}
+EOF
+if ! x86_64-w64-mingw32-g++ -static -o "$scratch/quorix-publish.exe" "$scratch/stand_in.cpp"; then
+  echo "FAILED: cannot build the stand-in quorix-publish.exe (needs g++-mingw-w64-x86-64)" >&2
+  exit 1
+fi
+
+# run_loop NAME: runs runbbs.cmd with the settings in the environment; its
+# status, standard output and standard error land in $scratch/NAME.*.
+run_loop() {
+  rm -f "$scratch/started" "$scratch/events"
+  status=0
+  timeout 120 "$wine" cmd /c "$(windows_path "$source_dir/examples/runbbs.cmd")" \
+    >"$scratch/$1.out" 2>"$scratch/$1.err" || status=$?
+  [ -s "$scratch/$1.out" ] && fail "$1: said on standard output: $(cat "$scratch/$1.out")"
+  # The expected arguments of quorix-publish shortened to "publish".
+  events=$(tr -d '\r' <"$scratch/events" |
+    published=$published awk '$0 == ENVIRON["published"] { $0 = "publish" } 1' |
+    paste -s -d ' ' -)
+}
+
+BBS_COMMAND="cmd /c $(windows_path "$scratch/bbs.cmd")"
+BBS_USER_FILE='C:\My BBS\USER.BBS'
+BBS_CALLERS_LOG='C:\My BBS\CALLERS.BBS'
+BBS_WEB_FOLDER='C:\inetpub\wwwroot\bbs'
+QUORIX_PUBLISH=$(windows_path "$scratch/quorix-publish.exe")
+STAND_IN_EVENTS=$(windows_path "$scratch/events")
+export BBS_COMMAND BBS_USER_FILE BBS_CALLERS_LOG BBS_WEB_FOLDER QUORIX_PUBLISH \
+  STAND_IN_EVENTS STAND_IN_FIRST_EXIT STAND_IN_PUBLISH_STATUS
+published='publish --utf8|--calls|1000|C:\My BBS\USER.BBS|C:\My BBS\CALLERS.BBS|C:\inetpub\wwwroot\bbs'
+
+# A negative errorlevel reaches Linux as its low byte.
+# name | BBS's first errorlevel | publish status | loop status | stderr says | events
+while IFS='|' read -r name STAND_IN_FIRST_EXIT STAND_IN_PUBLISH_STATUS want_status want_said \
+  want_events; do
+  run_loop "$name"
+  [ "$status" -eq "$want_status" ] || fail "$name: exit status $status, not $want_status"
+  [ "$events" = "$want_events" ] || fail "$name: events: $events; not $want_events"
+  if [ -z "$want_said" ]; then
+    [ -s "$scratch/$name.err" ] && fail "$name: said $(cat "$scratch/$name.err")"
+  else
+    tr -d '\r' <"$scratch/$name.err" | grep -q "$want_said" ||
+      fail "$name: standard error lacks '$want_said': $(cat "$scratch/$name.err")"
+  fi
+done <<'EOF'
+nightly|20|0|0||bbs 20 publish bbs 0
+shut down|0|0|0||bbs 0
+publish fails|20|1|0|quorix-publish ended with errorlevel 1; starting the BBS again|bbs 20 publish bbs 0
+BBS fails|1|0|1|the BBS ended with errorlevel 1; not starting it again|bbs 1
+errorlevel 21|21|0|21|errorlevel 21; not starting|bbs 21
+errorlevel -1|-1|0|255|errorlevel -1; not starting|bbs -1
+EOF
+
+if [ -z "$real_publish" ]; then
+  echo "runbbs.cmd: no quorix-publish.exe given, its own cases skipped"
+else
+  # quorix-publish.exe itself on the samples: a good night publishes both
+  # pages quietly; a missing user file keeps yesterday's page and is said.
+  # The BBS starts again either way.
+  STAND_IN_FIRST_EXIT=20
+  QUORIX_PUBLISH=$(windows_path "$real_publish")
+  BBS_CALLERS_LOG=$(windows_path "$samples/callers.bbs")
+  mkdir "$scratch/web"
+  BBS_WEB_FOLDER=$(windows_path "$scratch/web")
+
+  BBS_USER_FILE=$(windows_path "$samples/user.bbs")
+  run_loop real
+  [ "$status" -eq 0 ] || fail "real: exit status $status"
+  [ "$events" = "bbs 20 bbs 0" ] || fail "real: events: $events"
+  [ -s "$scratch/real.err" ] && fail "real: said $(cat "$scratch/real.err")"
+  grep -q 'User Listing' "$scratch/web/user.htm" || fail "real: no user.htm"
+  grep -q 'Callers Log' "$scratch/web/callers.htm" || fail "real: no callers.htm"
+
+  printf 'yesterday' >"$scratch/web/user.htm"
+  BBS_USER_FILE=$(windows_path "$scratch/missing.bbs")
+  run_loop real-missing
+  [ "$status" -eq 0 ] || fail "real-missing: exit status $status"
+  [ "$events" = "bbs 20 bbs 0" ] || fail "real-missing: events: $events"
+  tr -d '\r' <"$scratch/real-missing.err" | grep -q 'quorix-publish ended with errorlevel 1' ||
+    fail "real-missing: $(cat "$scratch/real-missing.err")"
+  [ "$(cat "$scratch/web/user.htm")" = yesterday ] || fail "real-missing: page replaced"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "runbbs.cmd: publishes on errorlevel 20 and starts the BBS again, stops on any other"
