@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and their zip, then, under wine, runs the
 # end-to-end suite against the programs as unpacked from the zip (same
-# fixtures and expectations as on Linux) and tries the zip's nightly .cmd.
+# fixtures and expectations as on Linux), tries the zip's quorix-publish.exe
+# on the samples, and runs the zip's BBS loop (runbbs.cmd) with it.
 # Needs: g++-mingw-w64-x86-64, wine64 and mandoc (Debian packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,22 +10,42 @@ source_dir=$PWD
 
 cmake --workflow --preset windows
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target end_to_end_test
+cmake --build --preset dev --target end_to_end_test publish_program_test
 
 unpacked=$PWD/build/windows/unpacked
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$source_dir"/build/windows/quorix-*-win64.zip)
 zip_folder=$(echo "$unpacked"/quorix-*-win64)
-for file in ROSTRIX.exe CALTRIX.exe quorix-nightly.cmd README.md LICENSE ROSTRIX.html \
-  CALTRIX.html docs/user_listing.png; do
-  test -f "$zip_folder/$file" || { echo "zip lacks $file" >&2; exit 1; }
-done
+# What an operator needs, and nothing for developers.
+expected="CALTRIX.exe
+CALTRIX.html
+LICENSE
+README.md
+ROSTRIX.exe
+ROSTRIX.html
+docs
+docs/callers_log.png
+docs/user_listing.png
+maximus-events.txt
+quorix-publish.exe
+quorix-publish.html
+runbbs.cmd
+task-scheduler.txt"
+found=$(cd "$zip_folder" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$found" != "$expected" ]; then
+  echo "the zip holds other files:" >&2
+  diff <(echo "$expected") <(echo "$found") >&2
+  exit 1
+fi
+# cmd.exe wants its CR LF line ends.
+cmp examples/runbbs.cmd "$zip_folder/runbbs.cmd"
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 export PROGRAM_RUNNER=/usr/lib/wine/wine64
 export ROSTRIX_PROGRAM="$zip_folder/ROSTRIX.exe"
 export CALTRIX_PROGRAM="$zip_folder/CALTRIX.exe"
+export PUBLISH_PROGRAM="$zip_folder/quorix-publish.exe"
 wineserver=/usr/lib/wine/wineserver64
 # The first start makes the wine prefix; do it before the timed cases, and
 # wait until wine's own start-up work there has ended.
@@ -35,24 +56,51 @@ wineserver=/usr/lib/wine/wineserver64
 # moment can lose its connection ("wine client error: recvmsg: Connection
 # reset by peer") and end with status 1 before it runs.
 "$wineserver" -p </dev/null >/dev/null
-web=$(mktemp -d)
-trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$web"' EXIT
+scratch=$(mktemp -d)
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 build/dev/tests/end_to_end/end_to_end_test --gtest_brief=1
+build/dev/publish/publish_program_test --gtest_brief=1
 
-echo "== the nightly .cmd from the zip"
-nightly() { "$PROGRAM_RUNNER" cmd /c "$zip_folder/quorix-nightly.cmd" "$@"; }
-# A good night: silent, errorlevel 0, both pages published, nothing left.
-output=$(nightly sample_data/user.bbs sample_data/callers.bbs "$web")
-test -z "$output" || { echo "nightly .cmd said: $output" >&2; exit 1; }
+echo "== quorix-publish.exe from the zip"
+# The drive Z: of a wine prefix is /.
+windows_path() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
+web=$scratch/web
+mkdir "$web"
+user_file=$(windows_path "$source_dir/sample_data/user.bbs")
+callers_log=$(windows_path "$source_dir/sample_data/callers.bbs")
+missing=$(windows_path "$scratch/missing.bbs")
+# publish [--utf8] USER_FILE: the samples' callers log, into $web.
+publish() {
+  status=0
+  "$PROGRAM_RUNNER" "$zip_folder/quorix-publish.exe" "$@" "$callers_log" "$(windows_path "$web")" \
+    >"$scratch/out" 2>"$scratch/err" || status=$?
+}
+only_the_pages() {
+  test "$(cd "$web" && find . -mindepth 1 | LC_ALL=C sort)" = "$(printf '%s\n' ./callers.htm ./user.htm)"
+}
+# A good night: silent, status 0, both pages and nothing else in the folder;
+# with --utf8 the charset first in the head.
+publish --utf8 "$user_file"
+if [ "$status" -ne 0 ] || [ -s "$scratch/out" ] || [ -s "$scratch/err" ]; then
+  echo "quorix-publish.exe: status $status; said $(cat "$scratch/out" "$scratch/err")" >&2
+  exit 1
+fi
+only_the_pages
 grep -q 'User Listing' "$web/user.htm"
 grep -q 'Callers Log' "$web/callers.htm"
-test "$(find "$web" -mindepth 1 | wc -l)" -eq 2
-# A missing user file: said, errorlevel 1, yesterday's page kept.
+test "$(head -n 4 "$web/user.htm" | tr -d '\r')" = "$(printf '%s\n' '<html>' '' '<head>' \
+  '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">')"
+# A missing user file: status 1, said on standard error with its name,
+# yesterday's user.htm kept.
 printf 'yesterday' >"$web/user.htm"
-status=0
-output=$(nightly "$web/missing.bbs" sample_data/callers.bbs "$web") || status=$?
-test "$status" -eq 1 || { echo "nightly .cmd ended with $status" >&2; exit 1; }
-grep -q "Can't open user file" <<<"$output"
+publish "$missing"
+if [ "$status" -ne 1 ] || [ -s "$scratch/out" ] || ! grep -qF "$missing" "$scratch/err"; then
+  echo "quorix-publish.exe, user file missing: status $status; said $(cat "$scratch/out" "$scratch/err")" >&2
+  exit 1
+fi
 test "$(cat "$web/user.htm")" = yesterday
-test "$(find "$web" -mindepth 1 | wc -l)" -eq 2
-echo "nightly .cmd: quiet when well, errorlevel 1 and yesterday's page when not"
+only_the_pages
+echo "quorix-publish.exe: quiet when well, status 1 and yesterday's page when not"
+
+echo "== the BBS loop (runbbs.cmd) with the zip's quorix-publish.exe"
+tests/examples/test_runbbs_cmd.sh "$zip_folder/quorix-publish.exe"
