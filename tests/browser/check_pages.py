@@ -236,9 +236,10 @@ SAMPLE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 
 
 def check_utf8_sample(checker, program, data_name, chromium, folder, letters):
-    """The bundled sample's page, turned into UTF-8 by the recipe the README
-    and the nightly wrapper give (iconv -f CP437 -t UTF-8), shows its
-    accented letters as they are meant."""
+    """The bundled sample's page, turned into UTF-8 as iconv -f CP437 -t UTF-8
+    turns it (the bytes quorix-publish --utf8 writes, but for its charset
+    declaration), shows its accented letters as they are meant when opened
+    as a local file."""
     page, _, _ = run_program(program, os.path.join(SAMPLE_DATA, data_name), folder,
                              data_name + "-utf8")
     converted = page + ".utf8.htm"

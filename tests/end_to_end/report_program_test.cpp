@@ -399,7 +399,8 @@ TEST_P(ReportProgram, ARunThroughStandardOutputAndARunByNameTakeTurns) {
   }
   // One run appends its console and page to the file (>>) while another
   // writes the same file by name: each page stays whole. The console text
-  // of the appending run may land beside a page, or be overwritten by it.
+  // of the appending run, written before it takes the lock, may land beside
+  // a page, or be overwritten by it in whole or in part.
   std::string data;
   for (int i = 0; i < 20; ++i) data += program.large_fixture();
   write_file(data_path, data);
@@ -418,18 +419,21 @@ TEST_P(ReportProgram, ARunThroughStandardOutputAndARunByNameTakeTurns) {
     second.join();
     EXPECT_EQ(appending.exit_status, 0);
     EXPECT_EQ(by_name.exit_status, 0);
-    std::string rest = mask_stamp(read_file(page_path));
-    for (const std::string& console : {program.opening, program.done}) {
-      if (console.empty()) continue;
-      for (auto at = rest.find(console); at != std::string::npos; at = rest.find(console)) {
-        rest.erase(at, console.size());
-      }
+    // Console text may be cut by a page written over it; a page never is.
+    const std::string content = mask_stamp(read_file(page_path));
+    std::size_t pages = 0;
+    for (auto at = content.find("<html>"); at != std::string::npos;
+         at = content.find("<html>", at + 1)) {
+      ++pages;
+      EXPECT_EQ(content.compare(at, whole.size(), whole), 0) << "the page at byte " << at;
     }
-    ASSERT_FALSE(rest.empty());
-    while (!rest.empty()) {
-      ASSERT_TRUE(rest.starts_with(whole)) << rest.size() << " bytes left";
-      rest.erase(0, whole.size());
+    EXPECT_GE(pages, 1u);
+    std::size_t ends = 0;
+    for (auto at = content.find("</html>"); at != std::string::npos;
+         at = content.find("</html>", at + 1)) {
+      ++ends;
     }
+    EXPECT_EQ(ends, pages) << "the end of a page that was written over";
   }
 }
 

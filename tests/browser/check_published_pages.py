@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Publishes pages with quorix-publish into folders served by a throwaway
+nginx, loads them over HTTP in headless Chromium and checks the names the
+browser shows. nginx sends no charset, so what the browser shows comes from
+the page alone.
+
+Usage: check_published_pages.py QUORIX_PUBLISH CHROMIUM MAKE_SAMPLE_DATA NGINX
+"""
+import grp
+import os
+import pwd
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.dont_write_bytecode = True  # no __pycache__ left in the checkout
+from check_pages import DomReader, add_records, pack_date, pack_time  # noqa: E402
+
+# (name, location) as the board's users typed them, in Unicode.
+WESTERN_PEOPLE = [("Ren\u00e9e Lef\u00e8bvre", "Montr\u00e9al, QC"),
+                  ("J\u00fcrgen M\u00fcller", "K\u00f6ln, Germany")]
+RUSSIAN_PEOPLE = [("\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432",
+                   "\u041c\u043e\u0441\u043a\u0432\u0430, \u0420\u043e\u0441\u0441\u0438\u044f")]
+
+# A raw page declares nothing and nginx adds nothing, so the browser guesses
+# from the bytes: for a board's pages, windows-1252, in which every CP437
+# letter is another sign. This is why --utf8 exists. (0x82 is U+201A, 0x8A
+# U+0160, 0x94 U+201D, and 0x81, unassigned there, stays U+0081. On a page
+# of two records Chromium guesses Shift_JIS instead.)
+RAW_READING = ["Ren\u201ae Lef\u0160bvre", "Montr\u201aal, QC",
+               "J\u0081rgen M\u0081ller", "K\u201dln, Germany"]
+
+# Folder, options, code page of the records, people, the texts each page
+# must show as whole cells.
+CASES = [
+    ("utf8", ["--utf8"], "cp437", WESTERN_PEOPLE,
+     [text for person in WESTERN_PEOPLE for text in person]),
+    ("cp866", ["--codepage", "CP866"], "cp866", RUSSIAN_PEOPLE,
+     [text for person in RUSSIAN_PEOPLE for text in person]),
+    ("raw", [], "cp437", WESTERN_PEOPLE, RAW_READING),
+]
+
+PAGES = ["user.htm", "callers.htm"]
+
+
+def make_fixtures(generator, folder, code_page, people):
+    """The generator's bundled board with the people's records added."""
+    users, calls = os.path.join(folder, "user.bbs"), os.path.join(folder, "callers.bbs")
+    subprocess.run([generator, "users", users], check=True)
+    subprocess.run([generator, "callers", calls], check=True)
+    add_records(generator, users, "add-user", [
+        (name.encode(code_page), place.encode(code_page), b"Handle", b"secret", 7,
+         pack_date(2024, 5, 6), pack_date(1995, 2, 3), 20) for name, place in people])
+    add_records(generator, calls, "add-call", [
+        (name.encode(code_page), place.encode(code_page), pack_date(1998, 6, 12),
+         pack_time(12, 34, 56), 7) for name, place in people])
+    return users, calls
+
+
+# ---------------------------------------------------------------------------
+# nginx
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def configure_arguments(nginx):
+    """How nginx was built: a module left out makes its temp path directive
+    unknown."""
+    result = subprocess.run([nginx, "-V"], capture_output=True, text=True, check=True)
+    return result.stdout + result.stderr
+
+
+def nginx_config(nginx, prefix, port, root):
+    # As root the workers would switch to an account that may not reach the
+    # prefix; they run as this one instead.
+    user = ""
+    if os.geteuid() == 0:
+        user = "user %s %s;" % (pwd.getpwuid(os.geteuid()).pw_name,
+                                grp.getgrgid(os.getegid()).gr_name)
+    configured = configure_arguments(nginx)
+    temp_paths = "client_body_temp_path %s;\n" % os.path.join(prefix, "client_body")
+    for module in ["proxy", "fastcgi", "uwsgi", "scgi"]:
+        if "--without-http_%s_module" % module not in configured:
+            temp_paths += "    %s_temp_path %s;\n" % (module, os.path.join(prefix, module))
+    return """%s
+daemon off;
+worker_processes 1;
+pid %s;
+error_log %s;
+events { worker_connections 64; }
+http {
+    include /etc/nginx/mime.types;
+    default_type application/octet-stream;
+    access_log %s;
+    %s
+    server {
+        listen 127.0.0.1:%d;
+        root %s;
+        log_not_found off;
+    }
+}
+""" % (user, os.path.join(prefix, "nginx.pid"), os.path.join(prefix, "error.log"),
+       os.path.join(prefix, "access.log"), temp_paths, port, root)
+
+
+class Nginx:
+    """nginx serving `root` on 127.0.0.1, stopped on leaving the block."""
+
+    def __init__(self, nginx, prefix, root):
+        self.nginx, self.prefix, self.root = nginx, prefix, root
+        self.process = None
+        self.port = None
+
+    def error_log(self):
+        try:
+            with open(os.path.join(self.prefix, "error.log"), errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""
+
+    def __enter__(self):
+        # Another program may take the port between probe and listen: then
+        # another port.
+        for _ in range(5):
+            self.port = free_port()
+            conf = os.path.join(self.prefix, "nginx.conf")
+            with open(conf, "w") as out:
+                out.write(nginx_config(self.nginx, self.prefix, self.port, self.root))
+            self.process = subprocess.Popen(
+                [self.nginx, "-p", self.prefix + "/", "-e", os.path.join(self.prefix, "error.log"),
+                 "-c", conf], stdin=subprocess.DEVNULL, start_new_session=True)
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and self.process.poll() is None:
+                try:
+                    socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                    return self
+                except OSError:
+                    time.sleep(0.1)
+            self.stop()
+            if "Address already in use" not in self.error_log():
+                break
+        raise RuntimeError("nginx did not start:\n" + self.error_log())
+
+    def stop(self):
+        if self.process is None or self.process.poll() is not None:
+            return
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            # The workers too: they are in the master's own session.
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+    def __exit__(self, *_):
+        self.stop()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d/%s" % (self.port, path)
+
+
+# ---------------------------------------------------------------------------
+# The pages as served and as the browser shows them
+
+
+def fetch(url):
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with opener.open(url, timeout=30) as response:
+        return response.status, response.headers.get("Content-Type"), response.read()
+
+
+def cell_texts(chromium, url):
+    with tempfile.TemporaryDirectory() as profile:
+        result = subprocess.run(
+            [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+             "--no-first-run", "--disable-background-networking", "--disable-component-update",
+             "--disable-sync", "--no-proxy-server", "--user-data-dir=" + profile,
+             "--dump-dom", url],
+            capture_output=True, timeout=120, check=True)
+    reader = DomReader()
+    reader.feed(result.stdout.decode("utf-8"))
+    return [e.text() for e in reader.root.walk() if e.tag == "td"]
+
+
+def main():
+    publish, chromium, generator, nginx = sys.argv[1:5]
+    # A test stopped on its time limit still stops nginx on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    failures = []
+    # Outside the checkout, which may be closed to other accounts.
+    with tempfile.TemporaryDirectory(dir="/tmp") as work:
+        served, prefix = os.path.join(work, "served"), os.path.join(work, "nginx")
+        os.mkdir(prefix)
+        os.mkdir(served)
+        for folder in [work, served]:
+            os.chmod(folder, 0o755)
+        for folder, options, code_page, people, _ in CASES:
+            fixtures = os.path.join(work, folder + "-data")
+            os.mkdir(fixtures)
+            users, calls = make_fixtures(generator, fixtures, code_page, people)
+            web = os.path.join(served, folder)
+            os.mkdir(web, 0o755)
+            subprocess.run([publish] + options + [users, calls, web], check=True)
+
+        with Nginx(nginx, prefix, served) as server:
+            for folder, _, _, _, shown in CASES:
+                for page in PAGES:
+                    where = "%s/%s" % (folder, page)
+                    status, content_type, body = fetch(server.url(where))
+                    with open(os.path.join(served, folder, page), "rb") as published:
+                        if status != 200 or body != published.read():
+                            failures.append("%s: served %d, not the published page" % (
+                                where, status))
+                    if content_type != "text/html":
+                        failures.append("%s: Content-Type %r" % (where, content_type))
+                    cells = cell_texts(chromium, server.url(where))
+                    missing = [text for text in shown if text not in cells]
+                    if missing:
+                        failures.append("%s: no cell shows %r; the cells: %r" % (
+                            where, missing, cells))
+            if failures:
+                print(server.error_log())
+
+    for failure in failures:
+        print(failure)
+    print("published pages over HTTP: %s" % ("as meant" if not failures else "NOT AS MEANT"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
