@@ -37,9 +37,9 @@ void write_caller_table_start(report::PageWriter& page) {
 
 void write_caller_row(report::PageWriter& page, const CallerRecord& call) {
   page.write(row_start);
-  page.write_packed_date(call.call_date);
+  page.write_stored(report::format_packed_date(call.call_date).view());
   page.write(between_date_and_time);
-  page.write_packed_time(call.call_time);
+  page.write_stored(report::format_packed_time(call.call_time).view());
   page.write(after_time);
   page.write_unsigned(call.call_count);
   page.write(between_cells);

@@ -44,26 +44,10 @@ bool is_ascii(std::string_view value) {
 
 }  // namespace
 
-PageWriter::PageWriter(platform::Handle handle, AtClose at_close, std::size_t buffer_size)
-    : handle_(handle),
-      at_close_(at_close),
+PageWriter::PageWriter(platform::File file, std::size_t buffer_size)
+    : file_(std::move(file)),
       buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(buffer_size, 1))),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {}
-
-PageWriter::PageWriter(PageWriter&& other) noexcept
-    : handle_(other.handle_),
-      at_close_(other.at_close_),
-      buffer_(std::move(other.buffer_)),
-      capacity_(other.capacity_),
-      used_(other.used_),
-      failed_(other.failed_),
-      write_error_(other.write_error_),
-      open_(std::exchange(other.open_, false)),
-      to_utf8_(other.to_utf8_) {}
-
-PageWriter::~PageWriter() {
-  if (open_) (void)close();
-}
 
 void PageWriter::write(std::string_view text) {
   for (;;) {
@@ -110,16 +94,6 @@ void PageWriter::write_unsigned(unsigned value) {
   append({first, digits.end()});
 }
 
-void PageWriter::write_packed_date(PackedDate date) { append(format_packed_date(date).view()); }
-
-void PageWriter::write_packed_time(PackedTime time) { append(format_packed_time(time).view()); }
-
-void PageWriter::write_clock_stamp(const platform::LocalTime& now) {
-  append(format_clock_date(now).view());
-  append(" ");
-  append(format_clock_time(now).view());
-}
-
 void PageWriter::append_across_flushes(std::string_view stored) {
   while (!stored.empty()) {
     if (used_ == capacity_) flush();
@@ -133,7 +107,7 @@ void PageWriter::append_across_flushes(std::string_view stored) {
 void PageWriter::flush() {
   // After a failure the rest of the output is dropped: a page with a hole
   // in it is no better than a short one, and the failure is already known.
-  if (!failed_ && used_ > 0 && !platform::write_all(handle_, buffer_.get(), used_)) {
+  if (!failed_ && used_ > 0 && !platform::write_all(file_, buffer_.get(), used_)) {
     failed_ = true;
     write_error_ = platform::last_error();
   }
@@ -141,11 +115,9 @@ void PageWriter::flush() {
 }
 
 bool PageWriter::close() {
-  if (!open_) return false;
-  open_ = false;
+  if (!file_.is_open()) return false;
   flush();
-  if (at_close_ == AtClose::unlock_and_keep_open) platform::unlock_page(handle_);
-  const bool closed = at_close_ != AtClose::close_handle || platform::close_handle(handle_);
+  const bool closed = file_.close();
   return !failed_ && closed;
 }
 

@@ -13,7 +13,6 @@
 #include <span>
 #include <string_view>
 
-#include "dos_stamp.h"
 #include "platform.h"
 
 namespace report {
@@ -79,20 +78,15 @@ class PageWriter {
  public:
   static constexpr std::size_t default_buffer_size = std::size_t{256} * 1024;
 
-  // What close() does with the handle: standard output stays open, and a
-  // lock this run took on its file is given up.
-  enum class AtClose { close_handle, keep_handle_open, unlock_and_keep_open };
-
-  // Writes to `handle` through a buffer of `buffer_size` bytes (at least 1;
+  // Writes to `file` through a buffer of `buffer_size` bytes (at least 1;
   // 0 is taken as 1). Any buffer size gives the same bytes.
-  PageWriter(platform::Handle handle, AtClose at_close,
-             std::size_t buffer_size = default_buffer_size);
-  PageWriter(PageWriter&& other) noexcept;
+  explicit PageWriter(platform::File file, std::size_t buffer_size = default_buffer_size);
+  PageWriter(PageWriter&&) noexcept = default;
   PageWriter& operator=(PageWriter&&) = delete;
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
   // Closes the writer if close() was not called; the result is lost.
-  ~PageWriter();
+  ~PageWriter() { (void)close(); }
 
   // Writes a fixed text of the page, of any length, each LF as CR LF.
   void write(std::string_view text);
@@ -100,6 +94,9 @@ class PageWriter {
   void write(const FixedText<Capacity>& text) {
     append(text.stored());
   }
+
+  // Writes text that holds no LF (a stamp, say) as it is.
+  void write_stored(std::string_view text) { append(text); }
 
   // Writes the value of a record text field as cell content: the bytes up to
   // the first NUL, or all of `field` when it holds none (nothing past it is
@@ -118,23 +115,25 @@ class PageWriter {
   // Writes `value` in decimal, without padding.
   void write_unsigned(unsigned value);
 
-  // Writes a stamp as format_packed_date / format_packed_time give it.
-  void write_packed_date(PackedDate date);
-  void write_packed_time(PackedTime time);
-
-  // Writes one clock reading as "MM/DD/YY HH:MM:SS".
-  void write_clock_stamp(const platform::LocalTime& now);
-
   // Whether some output could not be written so far. Output still held in
   // the buffer is tried only at the next flush or at close().
   bool failed() const { return failed_; }
   // The system's why for the first failed write.
   platform::ErrorCode write_error() const { return write_error_; }
 
-  // Writes what is held and closes the handle (unless it is to stay open).
+  // Writes what is held and closes the file (lets go of a borrowed one).
   // True only when every byte reached the file and the close succeeded.
   // Later calls return false and write nothing.
   bool close();
+
+  // Writes what is held, the file staying open for what is done with it
+  // once the page is whole (made to last, renamed). True when every byte so
+  // far reached the file.
+  bool flush_all() {
+    flush();
+    return !failed_;
+  }
+  const platform::File& file() const { return file_; }
 
  private:
   // Appends bytes already in stored form: the one way bytes enter the buffer.
@@ -149,14 +148,12 @@ class PageWriter {
   void append_across_flushes(std::string_view stored);
   void flush();
 
-  platform::Handle handle_;
-  AtClose at_close_;
+  platform::File file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   bool failed_ = false;
   platform::ErrorCode write_error_ = 0;
-  bool open_ = true;
   const CodePageToUtf8* to_utf8_ = nullptr;
 };
 

@@ -34,7 +34,7 @@ void write_number_cell(report::PageWriter& page, unsigned number) {
 
 void write_date_cell(report::PageWriter& page, report::PackedDate date) {
   page.write(centred_cell_start);
-  page.write_packed_date(date);
+  page.write_stored(report::format_packed_date(date).view());
   page.write(cell_end);
 }
 
