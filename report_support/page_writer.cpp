@@ -2,13 +2,46 @@
 #include "page_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
+
+#include "decimal_digits.h"
 
 namespace report {
 namespace {
 
+// Eight bytes at a time: each word holds the next eight bytes of cell text,
+// the first in its lowest byte on every host.
+constexpr std::uint64_t each_byte(unsigned char byte) { return 0x0101010101010101u * byte; }
+constexpr std::uint64_t high_bits = each_byte(0x80);
+
+std::uint64_t load_little_endian(const unsigned char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t reversed = 0;
+    for (int at = 0; at < 8; ++at, word >>= 8) reversed = (reversed << 8) | (word & 0xFF);
+    word = reversed;
+  }
+  return word;
+}
+
+// The high bit of each byte of `word` that may be zero; exact up to the
+// first zero byte, which is all that is asked of it.
+constexpr std::uint64_t zero_bytes(std::uint64_t word) {
+  return (word - each_byte(1)) & ~word & high_bits;
+}
+
+// The high bit of each byte that ends the clean run of cell text: a NUL,
+// '&', '<', '>' or LF, and a high-bit byte when it is to be converted.
+std::uint64_t stops(std::uint64_t word, std::uint64_t converted) {
+  return zero_bytes(word) | zero_bytes(word ^ each_byte('&')) | zero_bytes(word ^ each_byte('\n')) |
+         zero_bytes((word | each_byte(0x02)) ^ each_byte('>')) |  // '<' or '>'
+         (word & converted);
+}
+
 // The stored form of a byte that cell text may not carry as it is.
-std::string_view cell_reference(char byte) {
+std::string_view cell_reference(unsigned char byte) {
   switch (byte) {
     case '&':
       return "&amp;";
@@ -21,25 +54,10 @@ std::string_view cell_reference(char byte) {
   }
 }
 
-bool needs_care(char byte) {
-  return (byte == '&') | (byte == '<') | (byte == '>') | (byte == '\n');
-}
-
-// Whether any byte needs more than a copy. Written without early exits so
-// the compiler can test many bytes at once: most cell text is clean.
-bool any_needs_care(std::string_view value) {
-  bool found = false;
-  for (const char byte : value) found |= needs_care(byte);
-  return found;
-}
-
-bool is_high(char byte) { return (static_cast<unsigned char>(byte) & 0x80) != 0; }
-
-// Whether every byte is below 128; written like any_needs_care.
-bool is_ascii(std::string_view value) {
-  unsigned char bits = 0;
-  for (const char byte : value) bits |= static_cast<unsigned char>(byte);
-  return (bits & 0x80) == 0;
+unsigned decimal_digit_count(unsigned value) {
+  unsigned count = 1;
+  for (; value >= 100; value /= 100) count += 2;
+  return count + (value >= 10 ? 1 : 0);
 }
 
 }  // namespace
@@ -60,38 +78,84 @@ void PageWriter::write(std::string_view text) {
 }
 
 void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
-  std::string_view value(reinterpret_cast<const char*>(field.data()), field.size());
-  value = value.substr(0, value.find('\0'));
-  if (!any_needs_care(value) && (to_utf8_ == nullptr || is_ascii(value))) {
-    append(value);
-    return;
-  }
-  const auto needs_more_than_a_copy = [this](char byte) {
-    return needs_care(byte) || (to_utf8_ != nullptr && is_high(byte));
-  };
-  while (!value.empty()) {
-    const auto special = std::find_if(value.begin(), value.end(), needs_more_than_a_copy);
-    const auto clean = static_cast<std::size_t>(special - value.begin());
-    append(value.substr(0, clean));
-    if (special == value.end()) return;
-    if (needs_care(*special)) {
-      append(cell_reference(*special));
-    } else {
-      const Utf8Char& form = (*to_utf8_)[static_cast<unsigned char>(*special)];
-      append({form.bytes, form.size});
+  write_bounded(longest_cell_value(field.size()),
+                [&](BoundedWriter& out) { out.write_text_cell_value(field); });
+}
+
+void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) {
+  const std::uint64_t converted = to_utf8_ != nullptr ? high_bits : 0;
+  const unsigned char* in = field.data();
+  std::size_t left = field.size();
+  std::array<unsigned char, 8> tail{};
+  while (left > 0) {
+    if (left < 8) {
+      // The bytes past the field read as NUL, which ends the value.
+      std::array<unsigned char, 8> last{};
+      std::memcpy(last.data(), in, left);
+      tail = last;
+      in = tail.data();
     }
-    value.remove_prefix(clean + 1);
+    const std::uint64_t found = stops(load_little_endian(in), converted);
+    std::memcpy(at_, in, 8);
+    if (found == 0) {
+      at_ += 8;
+      in += 8;
+      left -= 8;
+      continue;
+    }
+    const auto clean = static_cast<std::size_t>(std::countr_zero(found) / 8);
+    at_ += clean;
+    const unsigned char stop = in[clean];
+    if (stop == 0 || clean >= left) return;
+    if ((stop & 0x80) != 0) {
+      const Utf8Char& form = (*to_utf8_)[stop];
+      std::memcpy(at_, form.bytes, sizeof form.bytes);
+      at_ += form.size;
+    } else {
+      put(cell_reference(stop));
+    }
+    in += clean + 1;
+    left -= clean + 1;
   }
 }
 
 void PageWriter::write_unsigned(unsigned value) {
-  std::array<char, 10> digits{};
-  auto first = digits.end();
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  append({first, digits.end()});
+  write_bounded(longest_unsigned, [&](BoundedWriter& out) { out.write_unsigned(value); });
+}
+
+void BoundedWriter::write_unsigned(unsigned value) {
+  const unsigned count = decimal_digit_count(value);
+  char* digit = at_ + count;
+  for (; value >= 100; value /= 100) {
+    digit -= 2;
+    std::memcpy(digit, two_digits(value % 100), 2);
+  }
+  if (value >= 10) {
+    std::memcpy(digit - 2, two_digits(value), 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + value);
+  }
+  at_ += count;
+}
+
+char* PageWriter::reserve(std::size_t size) {
+  in_scratch_ = false;
+  if (size > capacity_ - used_) flush();
+  if (size <= capacity_ - used_) return buffer_.get() + used_;
+  if (scratch_size_ < size) {
+    scratch_ = std::make_unique_for_overwrite<char[]>(size);
+    scratch_size_ = size;
+  }
+  in_scratch_ = true;
+  return scratch_.get();
+}
+
+void PageWriter::commit(const char* end) {
+  if (in_scratch_) {
+    append_across_flushes({scratch_.get(), static_cast<std::size_t>(end - scratch_.get())});
+  } else {
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+  }
 }
 
 void PageWriter::append_across_flushes(std::string_view stored) {

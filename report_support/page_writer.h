@@ -35,8 +35,12 @@ class FixedText {
     return text;
   }
 
+  // Bytes in stored form.
+  constexpr std::size_t size() const { return size_; }
+
  private:
   friend class PageWriter;
+  friend class BoundedWriter;
 
   consteval FixedText() = default;
   consteval void store(std::string_view text) {
@@ -70,6 +74,42 @@ struct Utf8Char {
 
 // Every byte of a code page in UTF-8.
 using CodePageToUtf8 = std::array<Utf8Char, 256>;
+
+// The most bytes the value of a text field `width` bytes wide takes in a
+// cell ("&amp;" for one byte), and an unsigned number in decimal.
+constexpr std::size_t longest_cell_value(std::size_t width) { return 5 * width; }
+inline constexpr std::size_t longest_unsigned = 10;
+
+// Writes one piece of a page whose greatest length is known in advance (a
+// row) straight into the page writer's buffer, with no check per part: the
+// room was made once for the whole piece. Given out by
+// PageWriter::write_bounded only; each write is as the page writer's own.
+class BoundedWriter {
+ public:
+  template <std::size_t Capacity>
+  void write(const FixedText<Capacity>& text) {
+    put(text.stored());
+  }
+  void write_stored(std::string_view text) { put(text); }
+  void write_text_cell_value(std::span<const unsigned char> field);
+  void write_unsigned(unsigned value);
+
+  // Room a bounded writer may use past the end of what it writes: cell text
+  // is copied a word at a time.
+  static constexpr std::size_t slack = 8;
+
+ private:
+  friend class PageWriter;
+  BoundedWriter(char* at, const CodePageToUtf8* to_utf8) : at_(at), to_utf8_(to_utf8) {}
+
+  void put(std::string_view bytes) {
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+
+  char* at_;
+  const CodePageToUtf8* to_utf8_;
+};
 
 // A buffered writer over one open file, pipe, device or console, for one
 // thread. A failed write is remembered; what follows it is dropped, and
@@ -115,6 +155,16 @@ class PageWriter {
   // Writes `value` in decimal, without padding.
   void write_unsigned(unsigned value);
 
+  // Lets `write` write a piece of at most `longest` bytes through a
+  // BoundedWriter, straight into the buffer when it has room:
+  //   page.write_bounded(longest_row, [&](report::BoundedWriter& row) { ... });
+  template <class Write>
+  void write_bounded(std::size_t longest, Write&& write) {
+    BoundedWriter out(reserve(longest + BoundedWriter::slack), to_utf8_);
+    write(out);
+    commit(out.at_);
+  }
+
   // Whether some output could not be written so far. Output still held in
   // the buffer is tried only at the next flush or at close().
   bool failed() const { return failed_; }
@@ -147,6 +197,10 @@ class PageWriter {
   }
   void append_across_flushes(std::string_view stored);
   void flush();
+  // Room for `size` bytes: in the buffer, or in a scratch block when the
+  // buffer is smaller; commit takes what was written there, up to `end`.
+  char* reserve(std::size_t size);
+  void commit(const char* end);
 
   platform::File file_;
   std::unique_ptr<char[]> buffer_;
@@ -155,6 +209,9 @@ class PageWriter {
   bool failed_ = false;
   platform::ErrorCode write_error_ = 0;
   const CodePageToUtf8* to_utf8_ = nullptr;
+  std::unique_ptr<char[]> scratch_;
+  std::size_t scratch_size_ = 0;
+  bool in_scratch_ = false;
 };
 
 }  // namespace report
