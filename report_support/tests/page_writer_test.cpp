@@ -43,6 +43,8 @@ constexpr auto fixed_line = report::fixed_text("<tr>\n", "<td>");
 // at every offset: the bytes are those of a buffer that never fills.
 TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
   const std::vector<unsigned char> cell = {'T', 'o', 'm', ' ', '&', ' ', '<', 'J', '>', '\n', 0};
+  const std::size_t longest_row = fixed_line.size() + report::longest_cell_value(cell.size()) +
+                                  report::longest_unsigned + 8;
   const auto write_all_kinds = [&](report::PageWriter& out) {
     for (unsigned round = 0; round < 40; ++round) {
       out.write(fixed_line);
@@ -51,12 +53,22 @@ TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
       out.write_unsigned(round * 4099);
       out.write_stored("15/31/07");
       out.write_stored("13:55:54");
+      // A row written straight into the buffer: it fits, fills the buffer
+      // exactly, or is longer than the whole buffer, as the size goes.
+      out.write_bounded(longest_row, [&](report::BoundedWriter& row) {
+        row.write(fixed_line);
+        row.write_text_cell_value(cell);
+        row.write_unsigned(round * 65537);
+        row.write_stored("06/11/98");
+      });
     }
   };
   const std::string expected = render(write_all_kinds, 1 << 20);
-  const std::string first_round = "<tr>\r\n<td>x\r\nyTom &amp; &lt;J&gt;\r\n015/31/0713:55:54";
+  const std::string first_round =
+      "<tr>\r\n<td>x\r\nyTom &amp; &lt;J&gt;\r\n015/31/0713:55:54"
+      "<tr>\r\n<td>Tom &amp; &lt;J&gt;\r\n006/11/98";
   ASSERT_EQ(expected.substr(0, first_round.size()), first_round);
-  for (std::size_t buffer_size = 1; buffer_size <= 80; ++buffer_size) {
+  for (std::size_t buffer_size = 1; buffer_size <= longest_row + 40; ++buffer_size) {
     SCOPED_TRACE(buffer_size);
     ASSERT_EQ(render(write_all_kinds, buffer_size), expected);
   }
