@@ -5,40 +5,11 @@
 #include <bit>
 #include <utility>
 
+#include "cell_scan.h"
 #include "decimal_digits.h"
 
 namespace report {
 namespace {
-
-// Eight bytes at a time: each word holds the next eight bytes of cell text,
-// the first in its lowest byte on every host.
-constexpr std::uint64_t each_byte(unsigned char byte) { return 0x0101010101010101u * byte; }
-constexpr std::uint64_t high_bits = each_byte(0x80);
-
-std::uint64_t load_little_endian(const unsigned char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t reversed = 0;
-    for (int at = 0; at < 8; ++at, word >>= 8) reversed = (reversed << 8) | (word & 0xFF);
-    word = reversed;
-  }
-  return word;
-}
-
-// The high bit of each byte of `word` that may be zero; exact up to the
-// first zero byte, which is all that is asked of it.
-constexpr std::uint64_t zero_bytes(std::uint64_t word) {
-  return (word - each_byte(1)) & ~word & high_bits;
-}
-
-// The high bit of each byte that ends the clean run of cell text: a NUL,
-// '&', '<', '>' or LF, and a high-bit byte when it is to be converted.
-std::uint64_t stops(std::uint64_t word, std::uint64_t converted) {
-  return zero_bytes(word) | zero_bytes(word ^ each_byte('&')) | zero_bytes(word ^ each_byte('\n')) |
-         zero_bytes((word | each_byte(0x02)) ^ each_byte('>')) |  // '<' or '>'
-         (word & converted);
-}
 
 // The stored form of a byte that cell text may not carry as it is.
 std::string_view cell_reference(unsigned char byte) {
@@ -83,28 +54,27 @@ void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
 }
 
 void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) {
-  const std::uint64_t converted = to_utf8_ != nullptr ? high_bits : 0;
+  const bool convert = to_utf8_ != nullptr;
   const unsigned char* in = field.data();
   std::size_t left = field.size();
-  std::array<unsigned char, 8> tail{};
+  std::array<unsigned char, 16> tail{};
   while (left > 0) {
-    if (left < 8) {
+    if (left < 16) {
       // The bytes past the field read as NUL, which ends the value.
-      std::array<unsigned char, 8> last{};
+      std::array<unsigned char, 16> last{};
       std::memcpy(last.data(), in, left);
       tail = last;
       in = tail.data();
     }
-    const std::uint64_t found = stops(load_little_endian(in), converted);
-    std::memcpy(at_, in, 8);
-    if (found == 0) {
-      at_ += 8;
-      in += 8;
-      left -= 8;
+    const CellBlock block = load_cell_block(in);
+    const unsigned clean = first_cell_stop(block, convert);
+    std::memcpy(at_, &block, sizeof block);
+    at_ += clean;
+    if (clean == 16) {
+      in += 16;
+      left -= 16;
       continue;
     }
-    const auto clean = static_cast<std::size_t>(std::countr_zero(found) / 8);
-    at_ += clean;
     const unsigned char stop = in[clean];
     if (stop == 0 || clean >= left) return;
     if ((stop & 0x80) != 0) {

@@ -95,8 +95,8 @@ class BoundedWriter {
   void write_unsigned(unsigned value);
 
   // Room a bounded writer may use past the end of what it writes: cell text
-  // is copied a word at a time.
-  static constexpr std::size_t slack = 8;
+  // is copied sixteen bytes at a time.
+  static constexpr std::size_t slack = 16;
 
  private:
   friend class PageWriter;
