@@ -11,10 +11,6 @@ CallerRecord decode_caller_record(std::span<const unsigned char, caller_record_s
   return call;
 }
 
-std::optional<report::DataFile> open_callers_log(const char* path) {
-  return report::DataFile::open(path);
-}
-
 bool read_caller_record(report::DataFile& file, CallerRecord& call) {
   std::array<unsigned char, caller_record_size> bytes{};
   if (!file.read_record(bytes)) return false;

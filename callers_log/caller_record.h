@@ -25,9 +25,6 @@ struct CallerRecord {
 
 CallerRecord decode_caller_record(std::span<const unsigned char, caller_record_size> bytes);
 
-// Opens the callers log for reading; nothing when it cannot be read as a file.
-std::optional<report::DataFile> open_callers_log(const char* path);
-
 // Reads the next whole record into `call`. False at the end of the log, on a
 // trailing part-record or on a read error; `call` is then left as it was.
 bool read_caller_record(report::DataFile& file, CallerRecord& call);

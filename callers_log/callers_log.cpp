@@ -2,6 +2,7 @@
 #include "callers_log.h"
 
 #include <string_view>
+#include <tuple>
 
 #include "page_frame.h"
 
@@ -13,12 +14,20 @@ constexpr char cell_open[] =
     "<td align=\"center\" bgcolor=\"#FFFFFF\"><font face=\"Arial\" size=\"2\">";
 constexpr char cell_close[] = "</font></td>\n";
 
+// A row is these fixed texts with the record's values between them.
 constexpr auto row_start = fixed_text("<tr>\n", cell_open);
 constexpr auto between_date_and_time = fixed_text(" ");
 // The time is followed by a space inside its cell.
 constexpr auto after_time = fixed_text(" ", cell_close, cell_open);
 constexpr auto between_cells = fixed_text(cell_close, cell_open);
 constexpr auto row_end = fixed_text(cell_close, "</tr>\n");
+
+constexpr std::size_t stamp_size = 8;
+constexpr std::size_t longest_row =
+    row_start.size() + between_date_and_time.size() + after_time.size() + 2 * between_cells.size() +
+    row_end.size() + 2 * stamp_size + report::longest_unsigned +
+    report::longest_cell_value(std::tuple_size_v<decltype(CallerRecord::name)> +
+                               std::tuple_size_v<decltype(CallerRecord::location)>);
 
 }  // namespace
 
@@ -36,17 +45,19 @@ void write_caller_table_start(report::PageWriter& page) {
 }
 
 void write_caller_row(report::PageWriter& page, const CallerRecord& call) {
-  page.write(row_start);
-  page.write_packed_date(call.call_date);
-  page.write(between_date_and_time);
-  page.write_packed_time(call.call_time);
-  page.write(after_time);
-  page.write_unsigned(call.call_count);
-  page.write(between_cells);
-  page.write_text_cell_value(call.name);
-  page.write(between_cells);
-  page.write_text_cell_value(call.location);
-  page.write(row_end);
+  page.write_bounded(longest_row, [&](report::BoundedWriter& row) {
+    row.write(row_start);
+    row.write_stored(report::format_packed_date(call.call_date).view());
+    row.write(between_date_and_time);
+    row.write_stored(report::format_packed_time(call.call_time).view());
+    row.write(after_time);
+    row.write_unsigned(call.call_count);
+    row.write(between_cells);
+    row.write_text_cell_value(call.name);
+    row.write(between_cells);
+    row.write_text_cell_value(call.location);
+    row.write(row_end);
+  });
 }
 
 void write_callers_log(report::DataFile& calls, report::PageWriter& page) {

@@ -14,23 +14,28 @@ int main(int argc, char* argv[]) {
   report::report_failed_writes_as_errors();
   (void)report::write_plain("CALTRIX 2.0 - HTML Generation of Callers.BBS\n");
   (void)report::write_plain(report::notice_line);
-  if (argc != 3) {
+  const auto arguments = report::platform::command_line_arguments(argc, argv);
+  if (arguments.size() != 2) {
     (void)report::write_plain("Usage: CALTRIX path\\callers.bbs path\\outstream.html\n");
     return 0;
   }
 
-  auto calls = open_callers_log(argv[1]);
+  auto calls = report::DataFile::open(arguments[0]);
   if (!calls) {
     (void)report::write_message("Can't open callers.bbs\n");
     return 0;
   }
-  auto page = report::create_report_page(argv[2], *calls, "callers.bbs");
-  if (!page) return 0;
+  auto created = report::create_page_file(arguments[1], calls->identity());
+  if (!created.page) {
+    (void)report::write_message(report::refusal_message(created.refusal, "callers.bbs"));
+    return 0;
+  }
+  report::PageWriter& page = *created.page;
 
-  write_callers_log(*calls, *page);
+  write_callers_log(*calls, page);
   const bool read_whole = !calls->read_failed();
   calls->close();
-  if (!page->close()) {
+  if (!page.close()) {
     (void)report::write_message("Can't write output file\n");
     return -1;
   }

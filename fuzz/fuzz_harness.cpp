@@ -64,12 +64,11 @@ std::string make_page(std::span<const unsigned char> input, ListingWriter write_
       ::pwrite(data.fd, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) {
     std::abort();
   }
-  auto data_file = report::DataFile::open(data.path.c_str(), read_block_size);
-  std::optional<report::PageWriter> page;
-  if (!data_file || report::create_page_file(page_file.path.c_str(), data_file->identity(), page,
-                                             page_buffer_size) != report::PageCreation::created) {
-    fail("cannot open the in-memory files");
-  }
+  auto data_file = report::DataFile::open(data.path, read_block_size);
+  if (!data_file) fail("cannot open the in-memory data file");
+  auto page =
+      report::create_page_file(page_file.path, data_file->identity(), page_buffer_size).page;
+  if (!page) fail("cannot open the in-memory page");
   write_page(*data_file, *page);
   if (data_file->read_failed()) fail("data file not read whole");
   if (!page->close()) fail("page not written whole");

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view program_name = "quorix-publish";
 
-void say(report::platform::Handle to, std::string_view text) {
+void say(const report::platform::File& to, std::string_view text) {
   (void)report::platform::write_all(to, text.data(), text.size());
 }
 
@@ -28,17 +28,15 @@ void complain(const std::string& problem) {
   say(report::platform::standard_error(), std::string(program_name) + ": " + problem + "\n");
 }
 
-const publish::PageKind user_listing{"user.htm", "user file", open_user_file, write_user_listing,
-                                     user_record_size};
-const publish::PageKind callers_log{"callers.htm", "callers log", open_callers_log,
-                                    write_callers_log, caller_record_size};
+const publish::PageKind user_listing{"user.htm", write_user_listing, user_record_size};
+const publish::PageKind callers_log{"callers.htm", write_callers_log, caller_record_size};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   report::report_failed_writes_as_errors();
   const publish::Options options =
-      publish::parse_arguments({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+      publish::parse_arguments(report::platform::command_line_arguments(argc, argv));
   switch (options.action) {
     case publish::Options::Action::show_help:
       say(report::platform::standard_output(), publish::help_text());
@@ -58,7 +56,7 @@ int main(int argc, char* argv[]) {
   publish::WebFolder folder;
   report::platform::ErrorCode error = 0;
   if (!publish::WebFolder::open(options.web_folder, folder, error)) {
-    complain("cannot open web folder " + options.web_folder + ": " +
+    complain("cannot open web folder " + report::platform::printable(options.web_folder) + ": " +
              report::platform::error_text(error) + "; user.htm and callers.htm kept");
     return 1;
   }

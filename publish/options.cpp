@@ -26,16 +26,18 @@ std::string known_code_page_names() {
 
 }  // namespace
 
-Options parse_arguments(std::span<const char* const> arguments) {
+Options parse_arguments(std::span<const report::platform::Path> arguments) {
   Options options;
-  std::vector<std::string> operands;
+  std::vector<report::platform::Path> operands;
   bool utf8 = false;
   const CodePage* code_page = nullptr;
   bool options_ended = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
-    const std::string_view argument = arguments[at];
+    // Options are ASCII; a path stays as it was given.
+    const std::string text = report::platform::printable(arguments[at]);
+    const std::string_view argument = text;
     if (options_ended || argument == "-" || !argument.starts_with('-')) {
-      operands.emplace_back(argument);
+      operands.push_back(arguments[at]);
       continue;
     }
     if (argument == "--") {
@@ -49,25 +51,25 @@ Options parse_arguments(std::span<const char* const> arguments) {
     } else if (argument == "--utf8") {
       utf8 = true;
     } else if (argument == "--codepage" || argument.starts_with("--codepage=")) {
-      std::string_view name;
+      std::string name;
       if (argument.starts_with("--codepage=")) {
         name = argument.substr(argument.find('=') + 1);
       } else if (at + 1 < arguments.size()) {
-        name = arguments[++at];
+        name = report::platform::printable(arguments[++at]);
       } else {
         return usage_error("--codepage needs a code page name");
       }
       code_page = find_code_page(name);
       if (code_page == nullptr) {
-        return usage_error("unknown code page '" + std::string(name) +
-                           "' (known: " + known_code_page_names() + ")");
+        return usage_error("unknown code page '" + name + "' (known: " + known_code_page_names() +
+                           ")");
       }
     } else if (argument == "--calls" || argument.starts_with("--calls=")) {
-      std::string_view count;
+      std::string count;
       if (argument.starts_with("--calls=")) {
         count = argument.substr(argument.find('=') + 1);
       } else if (at + 1 < arguments.size()) {
-        count = arguments[++at];
+        count = report::platform::printable(arguments[++at]);
       } else {
         return usage_error("--calls needs a number of calls");
       }
@@ -75,8 +77,8 @@ Options parse_arguments(std::span<const char* const> arguments) {
           std::from_chars(count.data(), count.data() + count.size(), options.calls);
       if (count.empty() || error != std::errc() || end != count.data() + count.size() ||
           options.calls == 0) {
-        return usage_error("--calls needs a whole number of calls, at least 1, not '" +
-                           std::string(count) + "'");
+        return usage_error("--calls needs a whole number of calls, at least 1, not '" + count +
+                           "'");
       }
     } else {
       return usage_error("unknown option '" + std::string(argument) + "'");

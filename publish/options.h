@@ -7,6 +7,7 @@
 #include <string>
 
 #include "code_page.h"
+#include "platform.h"
 
 namespace publish {
 
@@ -15,14 +16,14 @@ struct Options {
   std::string problem;                  // what is wrong with the command line, for usage_error
   const CodePage* code_page = nullptr;  // --utf8 or --codepage: convert from it
   unsigned long long calls = 0;         // --calls N; 0: every call
-  std::string user_file;
-  std::string callers_log;
-  std::string web_folder;
+  report::platform::Path user_file;
+  report::platform::Path callers_log;
+  report::platform::Path web_folder;
 };
 
 // Reads the arguments after the program's name. Options may come before and
 // between the operands; "--" ends them.
-Options parse_arguments(std::span<const char* const> arguments);
+Options parse_arguments(std::span<const report::platform::Path> arguments);
 
 // The text of --help.
 std::string help_text();

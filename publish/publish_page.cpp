@@ -35,25 +35,25 @@ std::string because(ErrorCode error) { return ": " + report::platform::error_tex
 // The new file of one run: removed unless it was published.
 class NewFile {
  public:
-  NewFile(const WebFolder& folder, std::string name, Handle handle)
-      : folder_(folder), name_(std::move(name)), handle_(handle) {}
+  NewFile(const WebFolder& folder, std::string name, File file)
+      : folder_(folder), name_(std::move(name)), file_(std::move(file)) {}
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   ~NewFile() {
-    (void)report::platform::close_handle(handle_);
     if (!published_) folder_.remove(name_);
   }
-  Handle handle() const { return handle_; }
   const std::string& name() const { return name_; }
-  bool publish_as(const std::string& page_name, ErrorCode& error) {
-    published_ = folder_.publish(handle_, name_, page_name, error);
+  // Hands the file to its writer; the name stays this object's.
+  File take_file() { return std::move(file_); }
+  bool publish_as(const File& written, const std::string& page_name, ErrorCode& error) {
+    published_ = folder_.publish(written, name_, page_name, error);
     return published_;
   }
 
  private:
   const WebFolder& folder_;
   std::string name_;
-  Handle handle_;
+  File file_;
   bool published_ = false;
 };
 
@@ -64,47 +64,43 @@ std::optional<std::string> publish_page(const WebFolder& folder, const PublishRe
   const std::string page_name = kind.page_name;
   const std::string kept = "; " + page_name + " kept";
   const std::string new_prefix = "." + page_name + ".";
+  const std::string data_path = report::platform::printable(request.data_file_path);
 
   for (const std::string& name : folder.names_starting(new_prefix)) {
     if (is_new_file_name(name, new_prefix)) folder.remove_if_abandoned(name);
   }
 
-  auto data = kind.open_data_file(request.data_file_path.c_str());
-  if (!data) {
-    return "cannot open " + request.data_file_path + because(report::platform::last_error()) + kept;
-  }
-  if (folder.names_file(page_name, data->identity())) {
-    return request.data_file_path + " is " + folder.path_of(page_name) + " itself" + kept;
+  report::platform::Opened opened = report::platform::open_for_reading(request.data_file_path);
+  if (!opened.file.is_open()) return "cannot open " + data_path + because(opened.error) + kept;
+  report::DataFile data(std::move(opened.file));
+  if (folder.names_file(page_name, data.identity())) {
+    return data_path + " is " + folder.path_of(page_name) + " itself" + kept;
   }
   if (request.last_records > 0 &&
-      !data->skip_to_last_records(request.last_records, kind.record_size)) {
-    return "cannot take the last calls of " + request.data_file_path + ": not a regular file" +
-           kept;
+      !data.skip_to_last_records(request.last_records, kind.record_size)) {
+    return "cannot take the last calls of " + data_path + ": not a regular file" + kept;
   }
 
   std::optional<NewFile> new_file;
   for (int attempt = 0; attempt < 8 && !new_file; ++attempt) {
-    Handle handle = report::platform::no_handle;
-    ErrorCode error = 0;
     const std::string name = new_file_name(new_prefix);
-    if (folder.create_new(name, handle, error)) {
-      new_file.emplace(folder, name, handle);
-    } else if (attempt == 7 || !name_was_taken(error)) {
-      return "cannot create a new page in " + folder.path() + because(error) + kept;
+    report::platform::Opened created = folder.create_new(name);
+    if (created.file.is_open()) {
+      new_file.emplace(folder, name, std::move(created.file));
+    } else if (attempt == 7 || !name_was_taken(created.error)) {
+      return "cannot create a new page in " + folder.path() + because(created.error) + kept;
     }
   }
 
-  report::PageWriter page(new_file->handle(), report::PageWriter::AtClose::keep_handle_open);
+  report::PageWriter page(new_file->take_file());
   if (request.code_page != nullptr) page.convert_record_text(request.code_page->to_utf8);
-  kind.write_page(*data, page);
-  if (data->read_failed()) {
-    return "cannot read " + request.data_file_path + because(data->read_error()) + kept;
-  }
-  if (!page.close()) {
+  kind.write_page(data, page);
+  if (data.read_failed()) return "cannot read " + data_path + because(data.read_error()) + kept;
+  if (!page.flush_all()) {
     return "cannot write " + folder.path_of(new_file->name()) + because(page.write_error()) + kept;
   }
   ErrorCode error = 0;
-  if (!new_file->publish_as(page_name, error)) {
+  if (!new_file->publish_as(page.file(), page_name, error)) {
     return "cannot replace " + folder.path_of(page_name) + because(error) + kept;
   }
   return std::nullopt;

@@ -17,16 +17,14 @@ namespace publish {
 
 // One of the two pages, and how it is made.
 struct PageKind {
-  const char* page_name;       // "user.htm"
-  const char* data_file_role;  // "user file", for messages
-  std::optional<report::DataFile> (*open_data_file)(const char* path);
+  const char* page_name;  // "user.htm"
   void (*write_page)(report::DataFile& data, report::PageWriter& page);
   std::size_t record_size;
 };
 
 struct PublishRequest {
   const PageKind* kind = nullptr;
-  std::string data_file_path;
+  Path data_file_path;
   const CodePage* code_page = nullptr;  // convert the page to UTF-8 from it; null: bytes as stored
   unsigned long long last_records = 0;  // only the last this many records; 0: all
 };

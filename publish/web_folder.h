@@ -14,8 +14,10 @@
 namespace publish {
 
 using report::platform::ErrorCode;
+using report::platform::File;
 using report::platform::FileIdentity;
 using report::platform::Handle;
+using report::platform::Path;
 
 // Whether `error` says a name was already taken.
 bool name_was_taken(ErrorCode error);
@@ -25,21 +27,21 @@ class WebFolder {
  public:
   // Opens the folder at `path`; nothing when it is missing or not a folder
   // (the system's why in `error`).
-  static bool open(const std::string& path, WebFolder& folder, ErrorCode& error);
+  static bool open(const Path& path, WebFolder& folder, ErrorCode& error);
 
   WebFolder() = default;
   WebFolder(const WebFolder&) = delete;
   WebFolder& operator=(const WebFolder&) = delete;
   ~WebFolder();
 
-  const std::string& path() const { return path_; }
-  // The path of `name` in the folder, for messages.
+  // The folder's path, and that of `name` in it, for messages.
+  std::string path() const { return report::platform::printable(path_); }
   std::string path_of(const std::string& name) const;
 
   // Creates `name` new, for reading and writing, only this account and no
   // other process of ours able to use it until it is published: fails when
   // anything at all has that name.
-  bool create_new(const std::string& name, Handle& file, ErrorCode& error) const;
+  report::platform::Opened create_new(const std::string& name) const;
 
   // Whether `name` is the file `file` names, the name itself looked at (a
   // link is not followed).
@@ -49,7 +51,8 @@ class WebFolder {
   // the permissions of an ordinary new file, and renames it to `to`,
   // replacing whatever file `to` was; the folder's record of it too is
   // made to last.
-  bool publish(Handle file, const std::string& from, const std::string& to, ErrorCode& error) const;
+  bool publish(const File& file, const std::string& from, const std::string& to,
+               ErrorCode& error) const;
 
   // Removes `name`.
   void remove(const std::string& name) const;
@@ -62,7 +65,7 @@ class WebFolder {
   void remove_if_abandoned(const std::string& name) const;
 
  private:
-  std::string path_;
+  Path path_;
   Handle handle_ = report::platform::no_handle;
 #ifdef _WIN32
   std::wstring wide_path_;

@@ -14,6 +14,7 @@ namespace publish {
 namespace {
 
 int descriptor(Handle handle) { return static_cast<int>(handle); }
+int descriptor(const File& file) { return descriptor(file.handle()); }
 
 FileIdentity identity_of(const struct stat& status) {
   return {true, static_cast<std::uint64_t>(status.st_dev),
@@ -30,7 +31,7 @@ mode_t current_umask() {
 
 bool name_was_taken(ErrorCode error) { return error == EEXIST; }
 
-bool WebFolder::open(const std::string& path, WebFolder& folder, ErrorCode& error) {
+bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = static_cast<ErrorCode>(errno);
@@ -49,17 +50,20 @@ std::string WebFolder::path_of(const std::string& name) const {
   return path_.ends_with('/') ? path_ + name : path_ + '/' + name;
 }
 
-bool WebFolder::create_new(const std::string& name, Handle& file, ErrorCode& error) const {
+report::platform::Opened WebFolder::create_new(const std::string& name) const {
+  report::platform::Opened created;
   const int fd = ::openat(descriptor(handle_), name.c_str(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) {
-    error = static_cast<ErrorCode>(errno);
-    return false;
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0) {
+    created.error = static_cast<ErrorCode>(errno);
+    if (fd >= 0) ::close(fd);
+    return created;
   }
   // Held while this run lives, so another run can tell it is not left behind.
   (void)::flock(fd, LOCK_EX | LOCK_NB);
-  file = fd;
-  return true;
+  created.file = File::owned(fd, identity_of(status), true);
+  return created;
 }
 
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
@@ -70,17 +74,16 @@ bool WebFolder::names_file(const std::string& name, const FileIdentity& file) co
   return report::platform::same_file(identity_of(status), file);
 }
 
-bool WebFolder::publish(Handle file, const std::string& from, const std::string& to,
+bool WebFolder::publish(const File& file, const std::string& from, const std::string& to,
                         ErrorCode& error) const {
   const int fd = descriptor(file);
-  struct stat own {};
-  if (::fsync(fd) != 0 || ::fchmod(fd, 0666 & ~current_umask()) != 0 || ::fstat(fd, &own) != 0) {
+  if (::fsync(fd) != 0 || ::fchmod(fd, 0666 & ~current_umask()) != 0) {
     error = static_cast<ErrorCode>(errno);
     return false;
   }
   // The name must still be this file: another account that may write the
   // folder could have put something else there.
-  if (!names_file(from, identity_of(own))) {
+  if (!names_file(from, file.identity())) {
     error = ENOENT;
     return false;
   }

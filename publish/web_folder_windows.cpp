@@ -15,6 +15,15 @@ namespace publish {
 namespace {
 
 HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE native(const File& file) { return native(file.handle()); }
+
+FileIdentity identity_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) return {};
+  return {
+      true, information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
 
 std::wstring widen_name(const std::string& name) {
   return {name.begin(), name.end()};  // the names made here are ASCII
@@ -26,8 +35,8 @@ bool name_was_taken(ErrorCode error) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-bool WebFolder::open(const std::string& path, WebFolder& folder, ErrorCode& error) {
-  std::wstring wide = report::platform::wide_path(path.c_str());
+bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
+  std::wstring wide = report::platform::long_path(path);
   const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (needed != 0) {
     std::wstring full(needed, L'\0');
@@ -61,19 +70,21 @@ WebFolder::~WebFolder() {
 }
 
 std::string WebFolder::path_of(const std::string& name) const {
-  return path_.ends_with('\\') || path_.ends_with('/') ? path_ + name : path_ + '\\' + name;
+  const std::string folder = path();
+  return folder.ends_with('\\') || folder.ends_with('/') ? folder + name : folder + '\\' + name;
 }
 
-bool WebFolder::create_new(const std::string& name, Handle& file, ErrorCode& error) const {
+report::platform::Opened WebFolder::create_new(const std::string& name) const {
+  report::platform::Opened created;
   const HANDLE handle =
       CreateFileW((wide_path_ + widen_name(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                   FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    error = GetLastError();
-    return false;
+    created.error = GetLastError();
+    return created;
   }
-  file = reinterpret_cast<Handle>(handle);
-  return true;
+  created.file = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), true);
+  return created;
 }
 
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
@@ -83,17 +94,12 @@ bool WebFolder::names_file(const std::string& name, const FileIdentity& file) co
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  const FileIdentity identity = identity_of(handle);
   CloseHandle(handle);
-  if (!known) return false;
-  const FileIdentity identity{
-      true, information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
   return report::platform::same_file(identity, file);
 }
 
-bool WebFolder::publish(Handle file, const std::string& /*from*/, const std::string& to,
+bool WebFolder::publish(const File& file, const std::string& /*from*/, const std::string& to,
                         ErrorCode& error) const {
   if (FlushFileBuffers(native(file)) == 0) {
     error = GetLastError();

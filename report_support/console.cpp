@@ -8,8 +8,7 @@
 namespace report {
 
 bool write_plain(std::string_view text) {
-  PageWriter out(platform::standard_output(), PageWriter::AtClose::keep_handle_open,
-                 2 * text.size());
+  PageWriter out(platform::standard_output(), 2 * text.size());
   out.write(text);
   return out.close();
 }

@@ -21,17 +21,15 @@ class DataFile {
  public:
   static constexpr std::size_t default_block_size = std::size_t{256} * 1024;
 
-  // Opens an existing file for binary reading, without locking it and
-  // without ever creating it, reading it `block_size` bytes at a time (at
-  // least 1). Nothing when it is missing, not readable, or a directory.
-  static std::optional<DataFile> open(const char* path,
-                                      std::size_t block_size = default_block_size);
+  // Reads `file`, an existing file opened for reading, `block_size` bytes
+  // at a time (at least 1).
+  explicit DataFile(platform::File file, std::size_t block_size = default_block_size);
 
-  DataFile(DataFile&& other) noexcept;
-  DataFile& operator=(DataFile&&) = delete;
-  DataFile(const DataFile&) = delete;
-  DataFile& operator=(const DataFile&) = delete;
-  ~DataFile();  // closes the file if close() was not called
+  // Opens an existing file for binary reading, without locking it and
+  // without ever creating it. Nothing when it is missing, not readable, or a
+  // directory.
+  static std::optional<DataFile> open(const platform::Path& path,
+                                      std::size_t block_size = default_block_size);
 
   // Fills `record` with the next record.size() bytes. False at the end of
   // the file, on a trailing part-record and on a read error; the contents of
@@ -50,16 +48,13 @@ class DataFile {
   bool skip_to_last_records(unsigned long long count, std::size_t record_size);
 
   // Names the file, whatever path led to it.
-  const platform::FileIdentity& identity() const { return identity_; }
+  const platform::FileIdentity& identity() const { return file_.identity(); }
 
   // Closes the file; reading a finished listing has no use for its result.
-  void close();
+  void close() { (void)file_.close(); }
 
  private:
-  DataFile(platform::Handle handle, const platform::FileIdentity& identity, std::size_t block_size);
-
-  platform::Handle handle_;
-  platform::FileIdentity identity_;
+  platform::File file_;
   std::unique_ptr<unsigned char[]> block_;
   std::size_t block_size_;
   std::size_t block_used_ = 0;

@@ -9,30 +9,7 @@ unsigned two_digit_part(long long value) {
   return static_cast<unsigned>(((value % 100) + 100) % 100);
 }
 
-// "aa?bb?cc": each number (below 100) as two digits, with `separator`
-// between them.
-StampText two_digit_triple(unsigned first, unsigned second, unsigned third, char separator) {
-  const auto tens = [](unsigned value) { return static_cast<char>('0' + value / 10); };
-  const auto ones = [](unsigned value) { return static_cast<char>('0' + value % 10); };
-  return {{tens(first), ones(first), separator, tens(second), ones(second), separator, tens(third),
-           ones(third)}};
-}
-
 }  // namespace
-
-StampText format_packed_date(PackedDate date) {
-  const unsigned day = date & 31u;
-  const unsigned month = (date >> 5) & 15u;
-  const unsigned year_field = (date >> 9) & 127u;
-  return two_digit_triple(month, day, (1980 + year_field) % 100, '/');
-}
-
-StampText format_packed_time(PackedTime time) {
-  const unsigned hours = (time >> 11) & 31u;
-  const unsigned minutes = (time >> 5) & 63u;
-  const unsigned seconds = (time & 31u) * 2;
-  return two_digit_triple(hours, minutes, seconds, ':');
-}
 
 StampText format_clock_date(const platform::LocalTime& now) {
   return two_digit_triple(two_digit_part(now.month), two_digit_part(now.day),

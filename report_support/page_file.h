@@ -6,19 +6,26 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "data_file.h"
 #include "page_writer.h"
+#include "platform.h"
 
 namespace report {
 
-enum class PageCreation {
-  created,
+// Why no page was made.
+enum class PageRefusal {
   names_data_file,  // the path leads to the data file itself: nothing touched
   not_a_page,       // an existing file that holds a NUL byte: nothing touched
   in_use,           // another run kept the page for longer than the wait: nothing touched
   failed,
+};
+
+// The page made, or why not.
+struct PageCreation {
+  std::optional<PageWriter> page;
+  PageRefusal refusal = PageRefusal::failed;  // when there is no page
 };
 
 // The most of an existing file looked at before it is replaced.
@@ -29,8 +36,8 @@ inline constexpr std::size_t page_check_size = 4096;
 // seconds), short enough that a stuck run does not hold up every later one.
 inline constexpr std::chrono::milliseconds default_lock_patience = std::chrono::minutes(10);
 
-// Creates the page at `path`, or replaces an existing regular file, so that
-// `page` holds its writer, with a buffer of `buffer_size` bytes. In order:
+// Creates the page at `path`, or replaces an existing regular file, and
+// gives its writer, with a buffer of `buffer_size` bytes. In order:
 // - the data file under any name (the same path, a relative one, a symbolic
 //   or a hard link) is refused;
 // - the file standard output or standard error goes to is not cut: the page
@@ -47,16 +54,13 @@ inline constexpr std::chrono::milliseconds default_lock_patience = std::chrono::
 // - a non-empty regular file is cut to length 0. Devices and pipes are
 //   written as they are.
 // Other programs may read and write the file meanwhile.
-PageCreation create_page_file(const char* path, const platform::FileIdentity& data_file,
-                              std::optional<PageWriter>& page,
+PageCreation create_page_file(const platform::Path& path, const platform::FileIdentity& data_file,
                               std::size_t buffer_size = PageWriter::default_buffer_size,
                               std::chrono::milliseconds lock_patience = default_lock_patience);
 
-// create_page_file for a program's run: when the page cannot be made, says
-// why on the console in message style ("Can't create output file", that the
-// path names `data_file_name`, that the file is not a web page, or that it
-// is in use) and gives nothing.
-std::optional<PageWriter> create_report_page(const char* path, const DataFile& data_file,
-                                             std::string_view data_file_name);
+// What a program says of `refusal` on the console, the data file being
+// called `data_file_name` ("Can't create output file", that the path names
+// the data file, that the file is not a web page, or that it is in use).
+std::string refusal_message(PageRefusal refusal, std::string_view data_file_name);
 
 }  // namespace report

@@ -2,13 +2,17 @@
 #include "page_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
+
+#include "cell_scan.h"
+#include "decimal_digits.h"
 
 namespace report {
 namespace {
 
 // The stored form of a byte that cell text may not carry as it is.
-std::string_view cell_reference(char byte) {
+std::string_view cell_reference(unsigned char byte) {
   switch (byte) {
     case '&':
       return "&amp;";
@@ -21,49 +25,18 @@ std::string_view cell_reference(char byte) {
   }
 }
 
-bool needs_care(char byte) {
-  return (byte == '&') | (byte == '<') | (byte == '>') | (byte == '\n');
-}
-
-// Whether any byte needs more than a copy. Written without early exits so
-// the compiler can test many bytes at once: most cell text is clean.
-bool any_needs_care(std::string_view value) {
-  bool found = false;
-  for (const char byte : value) found |= needs_care(byte);
-  return found;
-}
-
-bool is_high(char byte) { return (static_cast<unsigned char>(byte) & 0x80) != 0; }
-
-// Whether every byte is below 128; written like any_needs_care.
-bool is_ascii(std::string_view value) {
-  unsigned char bits = 0;
-  for (const char byte : value) bits |= static_cast<unsigned char>(byte);
-  return (bits & 0x80) == 0;
+unsigned decimal_digit_count(unsigned value) {
+  unsigned count = 1;
+  for (; value >= 100; value /= 100) count += 2;
+  return count + (value >= 10 ? 1 : 0);
 }
 
 }  // namespace
 
-PageWriter::PageWriter(platform::Handle handle, AtClose at_close, std::size_t buffer_size)
-    : handle_(handle),
-      at_close_(at_close),
+PageWriter::PageWriter(platform::File file, std::size_t buffer_size)
+    : file_(std::move(file)),
       buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(buffer_size, 1))),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {}
-
-PageWriter::PageWriter(PageWriter&& other) noexcept
-    : handle_(other.handle_),
-      at_close_(other.at_close_),
-      buffer_(std::move(other.buffer_)),
-      capacity_(other.capacity_),
-      used_(other.used_),
-      failed_(other.failed_),
-      write_error_(other.write_error_),
-      open_(std::exchange(other.open_, false)),
-      to_utf8_(other.to_utf8_) {}
-
-PageWriter::~PageWriter() {
-  if (open_) (void)close();
-}
 
 void PageWriter::write(std::string_view text) {
   for (;;) {
@@ -76,48 +49,83 @@ void PageWriter::write(std::string_view text) {
 }
 
 void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
-  std::string_view value(reinterpret_cast<const char*>(field.data()), field.size());
-  value = value.substr(0, value.find('\0'));
-  if (!any_needs_care(value) && (to_utf8_ == nullptr || is_ascii(value))) {
-    append(value);
-    return;
-  }
-  const auto needs_more_than_a_copy = [this](char byte) {
-    return needs_care(byte) || (to_utf8_ != nullptr && is_high(byte));
-  };
-  while (!value.empty()) {
-    const auto special = std::find_if(value.begin(), value.end(), needs_more_than_a_copy);
-    const auto clean = static_cast<std::size_t>(special - value.begin());
-    append(value.substr(0, clean));
-    if (special == value.end()) return;
-    if (needs_care(*special)) {
-      append(cell_reference(*special));
-    } else {
-      const Utf8Char& form = (*to_utf8_)[static_cast<unsigned char>(*special)];
-      append({form.bytes, form.size});
+  write_bounded(longest_cell_value(field.size()),
+                [&](BoundedWriter& out) { out.write_text_cell_value(field); });
+}
+
+void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) {
+  const bool convert = to_utf8_ != nullptr;
+  const unsigned char* in = field.data();
+  std::size_t left = field.size();
+  std::array<unsigned char, 16> tail{};
+  while (left > 0) {
+    if (left < 16) {
+      // The bytes past the field read as NUL, which ends the value.
+      std::array<unsigned char, 16> last{};
+      std::memcpy(last.data(), in, left);
+      tail = last;
+      in = tail.data();
     }
-    value.remove_prefix(clean + 1);
+    const CellBlock block = load_cell_block(in);
+    const unsigned clean = first_cell_stop(block, convert);
+    std::memcpy(at_, &block, sizeof block);
+    at_ += clean;
+    if (clean == 16) {
+      in += 16;
+      left -= 16;
+      continue;
+    }
+    const unsigned char stop = in[clean];
+    if (stop == 0 || clean >= left) return;
+    if ((stop & 0x80) != 0) {
+      const Utf8Char& form = (*to_utf8_)[stop];
+      std::memcpy(at_, form.bytes, sizeof form.bytes);
+      at_ += form.size;
+    } else {
+      put(cell_reference(stop));
+    }
+    in += clean + 1;
+    left -= clean + 1;
   }
 }
 
 void PageWriter::write_unsigned(unsigned value) {
-  std::array<char, 10> digits{};
-  auto first = digits.end();
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  append({first, digits.end()});
+  write_bounded(longest_unsigned, [&](BoundedWriter& out) { out.write_unsigned(value); });
 }
 
-void PageWriter::write_packed_date(PackedDate date) { append(format_packed_date(date).view()); }
+void BoundedWriter::write_unsigned(unsigned value) {
+  const unsigned count = decimal_digit_count(value);
+  char* digit = at_ + count;
+  for (; value >= 100; value /= 100) {
+    digit -= 2;
+    std::memcpy(digit, two_digits(value % 100), 2);
+  }
+  if (value >= 10) {
+    std::memcpy(digit - 2, two_digits(value), 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + value);
+  }
+  at_ += count;
+}
 
-void PageWriter::write_packed_time(PackedTime time) { append(format_packed_time(time).view()); }
+char* PageWriter::reserve(std::size_t size) {
+  in_scratch_ = false;
+  if (size > capacity_ - used_) flush();
+  if (size <= capacity_ - used_) return buffer_.get() + used_;
+  if (scratch_size_ < size) {
+    scratch_ = std::make_unique_for_overwrite<char[]>(size);
+    scratch_size_ = size;
+  }
+  in_scratch_ = true;
+  return scratch_.get();
+}
 
-void PageWriter::write_clock_stamp(const platform::LocalTime& now) {
-  append(format_clock_date(now).view());
-  append(" ");
-  append(format_clock_time(now).view());
+void PageWriter::commit(const char* end) {
+  if (in_scratch_) {
+    append_across_flushes({scratch_.get(), static_cast<std::size_t>(end - scratch_.get())});
+  } else {
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+  }
 }
 
 void PageWriter::append_across_flushes(std::string_view stored) {
@@ -133,7 +141,7 @@ void PageWriter::append_across_flushes(std::string_view stored) {
 void PageWriter::flush() {
   // After a failure the rest of the output is dropped: a page with a hole
   // in it is no better than a short one, and the failure is already known.
-  if (!failed_ && used_ > 0 && !platform::write_all(handle_, buffer_.get(), used_)) {
+  if (!failed_ && used_ > 0 && !platform::write_all(file_, buffer_.get(), used_)) {
     failed_ = true;
     write_error_ = platform::last_error();
   }
@@ -141,11 +149,9 @@ void PageWriter::flush() {
 }
 
 bool PageWriter::close() {
-  if (!open_) return false;
-  open_ = false;
+  if (!file_.is_open()) return false;
   flush();
-  if (at_close_ == AtClose::unlock_and_keep_open) platform::unlock_page(handle_);
-  const bool closed = at_close_ != AtClose::close_handle || platform::close_handle(handle_);
+  const bool closed = file_.close();
   return !failed_ && closed;
 }
 

@@ -13,7 +13,6 @@
 #include <span>
 #include <string_view>
 
-#include "dos_stamp.h"
 #include "platform.h"
 
 namespace report {
@@ -36,8 +35,12 @@ class FixedText {
     return text;
   }
 
+  // Bytes in stored form.
+  constexpr std::size_t size() const { return size_; }
+
  private:
   friend class PageWriter;
+  friend class BoundedWriter;
 
   consteval FixedText() = default;
   consteval void store(std::string_view text) {
@@ -72,6 +75,42 @@ struct Utf8Char {
 // Every byte of a code page in UTF-8.
 using CodePageToUtf8 = std::array<Utf8Char, 256>;
 
+// The most bytes the value of a text field `width` bytes wide takes in a
+// cell ("&amp;" for one byte), and an unsigned number in decimal.
+constexpr std::size_t longest_cell_value(std::size_t width) { return 5 * width; }
+inline constexpr std::size_t longest_unsigned = 10;
+
+// Writes one piece of a page whose greatest length is known in advance (a
+// row) straight into the page writer's buffer, with no check per part: the
+// room was made once for the whole piece. Given out by
+// PageWriter::write_bounded only; each write is as the page writer's own.
+class BoundedWriter {
+ public:
+  template <std::size_t Capacity>
+  void write(const FixedText<Capacity>& text) {
+    put(text.stored());
+  }
+  void write_stored(std::string_view text) { put(text); }
+  void write_text_cell_value(std::span<const unsigned char> field);
+  void write_unsigned(unsigned value);
+
+  // Room a bounded writer may use past the end of what it writes: cell text
+  // is copied sixteen bytes at a time.
+  static constexpr std::size_t slack = 16;
+
+ private:
+  friend class PageWriter;
+  BoundedWriter(char* at, const CodePageToUtf8* to_utf8) : at_(at), to_utf8_(to_utf8) {}
+
+  void put(std::string_view bytes) {
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+
+  char* at_;
+  const CodePageToUtf8* to_utf8_;
+};
+
 // A buffered writer over one open file, pipe, device or console, for one
 // thread. A failed write is remembered; what follows it is dropped, and
 // close() reports it.
@@ -79,20 +118,15 @@ class PageWriter {
  public:
   static constexpr std::size_t default_buffer_size = std::size_t{256} * 1024;
 
-  // What close() does with the handle: standard output stays open, and a
-  // lock this run took on its file is given up.
-  enum class AtClose { close_handle, keep_handle_open, unlock_and_keep_open };
-
-  // Writes to `handle` through a buffer of `buffer_size` bytes (at least 1;
+  // Writes to `file` through a buffer of `buffer_size` bytes (at least 1;
   // 0 is taken as 1). Any buffer size gives the same bytes.
-  PageWriter(platform::Handle handle, AtClose at_close,
-             std::size_t buffer_size = default_buffer_size);
-  PageWriter(PageWriter&& other) noexcept;
+  explicit PageWriter(platform::File file, std::size_t buffer_size = default_buffer_size);
+  PageWriter(PageWriter&&) noexcept = default;
   PageWriter& operator=(PageWriter&&) = delete;
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
   // Closes the writer if close() was not called; the result is lost.
-  ~PageWriter();
+  ~PageWriter() { (void)close(); }
 
   // Writes a fixed text of the page, of any length, each LF as CR LF.
   void write(std::string_view text);
@@ -100,6 +134,9 @@ class PageWriter {
   void write(const FixedText<Capacity>& text) {
     append(text.stored());
   }
+
+  // Writes text that holds no LF (a stamp, say) as it is.
+  void write_stored(std::string_view text) { append(text); }
 
   // Writes the value of a record text field as cell content: the bytes up to
   // the first NUL, or all of `field` when it holds none (nothing past it is
@@ -118,12 +155,15 @@ class PageWriter {
   // Writes `value` in decimal, without padding.
   void write_unsigned(unsigned value);
 
-  // Writes a stamp as format_packed_date / format_packed_time give it.
-  void write_packed_date(PackedDate date);
-  void write_packed_time(PackedTime time);
-
-  // Writes one clock reading as "MM/DD/YY HH:MM:SS".
-  void write_clock_stamp(const platform::LocalTime& now);
+  // Lets `write` write a piece of at most `longest` bytes through a
+  // BoundedWriter, straight into the buffer when it has room:
+  //   page.write_bounded(longest_row, [&](report::BoundedWriter& row) { ... });
+  template <class Write>
+  void write_bounded(std::size_t longest, Write&& write) {
+    BoundedWriter out(reserve(longest + BoundedWriter::slack), to_utf8_);
+    write(out);
+    commit(out.at_);
+  }
 
   // Whether some output could not be written so far. Output still held in
   // the buffer is tried only at the next flush or at close().
@@ -131,10 +171,19 @@ class PageWriter {
   // The system's why for the first failed write.
   platform::ErrorCode write_error() const { return write_error_; }
 
-  // Writes what is held and closes the handle (unless it is to stay open).
+  // Writes what is held and closes the file (lets go of a borrowed one).
   // True only when every byte reached the file and the close succeeded.
   // Later calls return false and write nothing.
   bool close();
+
+  // Writes what is held, the file staying open for what is done with it
+  // once the page is whole (made to last, renamed). True when every byte so
+  // far reached the file.
+  bool flush_all() {
+    flush();
+    return !failed_;
+  }
+  const platform::File& file() const { return file_; }
 
  private:
   // Appends bytes already in stored form: the one way bytes enter the buffer.
@@ -148,16 +197,21 @@ class PageWriter {
   }
   void append_across_flushes(std::string_view stored);
   void flush();
+  // Room for `size` bytes: in the buffer, or in a scratch block when the
+  // buffer is smaller; commit takes what was written there, up to `end`.
+  char* reserve(std::size_t size);
+  void commit(const char* end);
 
-  platform::Handle handle_;
-  AtClose at_close_;
+  platform::File file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   bool failed_ = false;
   platform::ErrorCode write_error_ = 0;
-  bool open_ = true;
   const CodePageToUtf8* to_utf8_ = nullptr;
+  std::unique_ptr<char[]> scratch_;
+  std::size_t scratch_size_ = 0;
+  bool in_scratch_ = false;
 };
 
 }  // namespace report

@@ -1,16 +1,33 @@
 // File: platform.h
 //
-// The few operating system calls the report programs make: files opened by
-// handle, the identity of an open file, the console handle and the local
-// clock. Everything that differs between systems stays behind this header.
+// The few operating system calls the report programs make: the command
+// line, open files and their identity, the console and the local clock.
+// Everything that differs between systems stays behind this header.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace report::platform {
+
+// A path as the system's file calls take it: bytes on POSIX, UTF-16 on
+// Windows, where a path may hold any letter whatever the code page.
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+using Path = std::basic_string<PathChar>;
+
+// The program's arguments after its name, each exactly as given.
+std::vector<Path> command_line_arguments(int argc, char* argv[]);
+
+// `path` as text for a message: as it is on POSIX, UTF-8 on Windows.
+std::string printable(const Path& path);
 
 // A POSIX file descriptor, or a Windows HANDLE; -1 is neither.
 using Handle = std::intptr_t;
@@ -30,9 +47,76 @@ inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.device == b.device && a.file == b.file;
 }
 
-// Opens an existing file for binary reading, sharing it with other programs.
-// Fails for anything that cannot be read as a file, directories included.
-bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity);
+// Why the last system call failed: errno, or GetLastError(); 0 when none.
+using ErrorCode = unsigned long;
+ErrorCode last_error();
+// The system's own words for `error` ("No such file or directory").
+std::string error_text(ErrorCode error);
+
+enum class PageLock {
+  taken,          // held until the file is closed
+  held_by_other,  // another run holds it now
+  not_supported,  // the file system keeps no such locks (some network mounts)
+  failed,
+};
+
+// The owner of one open file, device, pipe or console handle, closed when
+// the owner goes. A borrowed handle (standard output) is left open by
+// close(), and a lock taken on it through try_lock_page is given up.
+class File {
+ public:
+  File() = default;
+  static File owned(Handle handle, const FileIdentity& identity, bool is_regular_file) {
+    File file;
+    file.handle_ = handle;
+    file.identity_ = identity;
+    file.is_regular_file_ = is_regular_file;
+    return file;
+  }
+  static File borrowed(Handle handle, const FileIdentity& identity, bool is_regular_file) {
+    File file = owned(handle, identity, is_regular_file);
+    file.borrowed_ = true;
+    return file;
+  }
+  File(File&& other) noexcept
+      : handle_(std::exchange(other.handle_, no_handle)),
+        identity_(other.identity_),
+        is_regular_file_(other.is_regular_file_),
+        borrowed_(other.borrowed_),
+        locked_(other.locked_) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      (void)close();
+      handle_ = std::exchange(other.handle_, no_handle);
+      identity_ = other.identity_;
+      is_regular_file_ = other.is_regular_file_;
+      borrowed_ = other.borrowed_;
+      locked_ = other.locked_;
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { (void)close(); }
+
+  bool is_open() const { return handle_ != no_handle; }
+  Handle handle() const { return handle_; }
+  const FileIdentity& identity() const { return identity_; }
+  bool is_regular_file() const { return is_regular_file_; }
+
+  // Closes the file (or lets go of a borrowed one); true when that worked.
+  // A file no longer open gives false.
+  bool close();
+
+ private:
+  friend PageLock try_lock_page(File& file);
+
+  Handle handle_ = no_handle;
+  FileIdentity identity_{};
+  bool is_regular_file_ = false;
+  bool borrowed_ = false;
+  bool locked_ = false;
+};
 
 // Whether the start of a file opened for writing can be looked at.
 enum class StartAccess {
@@ -41,70 +125,55 @@ enum class StartAccess {
   unavailable,            // it cannot be read, for any other reason
 };
 
-struct WriteTarget {
-  Handle handle = no_handle;
-  FileIdentity identity{};
-  bool is_regular_file = false;
-  StartAccess start_access = StartAccess::unavailable;
+// What an open gives: the file, or why not.
+struct Opened {
+  File file;  // not open when the call failed
+  ErrorCode error = 0;
+  StartAccess start_access = StartAccess::through_handle;
 };
+
+// Opens an existing file for binary reading, sharing it with other programs.
+// Fails for anything that cannot be read as a file, directories included.
+Opened open_for_reading(const Path& path);
 
 // Opens `path` for writing, creating it with ordinary permissions when it is
 // missing, but leaving the contents of an existing file alone. A regular
 // file is opened for reading too, so that its start can be looked at through
 // the same handle; a pipe is opened for writing only, so that the program
 // never reads its own page.
-bool open_for_writing(const char* path, WriteTarget& target);
+Opened open_for_writing(const Path& path);
+
+// Standard output and standard error, borrowed, with the identity of the
+// file each goes to (not known for a console or a pipe the system cannot
+// name).
+File standard_output();
+File standard_error();
 
 // Reads up to `size` bytes from the start of a regular file opened for
 // reading: the count read (less only at the end of the file), or -1.
-long long read_start(Handle handle, void* buffer, std::size_t size);
+long long read_start(const File& file, void* buffer, std::size_t size);
 
 // Cuts an open regular file to length 0.
-bool truncate_to_empty(Handle handle);
-
-enum class PageLock {
-  taken,          // held until the handle is closed or unlock_page
-  held_by_other,  // another run holds it now
-  not_supported,  // the file system keeps no such locks (some network mounts)
-  failed,
-};
+bool truncate_to_empty(const File& file);
 
 // Tries once, without waiting, to lock the page for this run. Only these
 // programs are kept out: other programs may still read and write the file.
-PageLock try_lock_page(Handle handle);
-
-// Gives up a lock taken on a handle that stays open after the page.
-void unlock_page(Handle handle);
+PageLock try_lock_page(File& file);
 
 // Pauses the run for about `milliseconds`.
 void pause(unsigned milliseconds);
 
-long long read_some(Handle handle, void* buffer, std::size_t size);
-
-// Why the last system call failed: errno, or GetLastError(); 0 when none.
-using ErrorCode = unsigned long;
-ErrorCode last_error();
-// The system's own words for `error` ("No such file or directory").
-std::string error_text(ErrorCode error);
-
 // The size of an open file, when it is a regular file; else -1.
-long long regular_file_size(Handle handle);
+long long regular_file_size(const File& file);
 
 // Moves an open regular file's reading position to byte `offset`.
-bool seek_to(Handle handle, unsigned long long offset);
+bool seek_to(const File& file, unsigned long long offset);
+
+// Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
+long long read_some(const File& file, void* buffer, std::size_t size);
 
 // Writes all `size` bytes, or fails.
-bool write_all(Handle handle, const char* bytes, std::size_t size);
-
-bool close_handle(Handle handle);
-
-Handle standard_output();
-Handle standard_error();
-
-// The file standard output (standard error) goes to; not known for a console
-// or a pipe where the system cannot name it.
-FileIdentity standard_output_identity();
-FileIdentity standard_error_identity();
+bool write_all(const File& file, const char* bytes, std::size_t size);
 
 // Makes a write that fails return an error instead of ending the process by
 // a signal (SIGPIPE, SIGXFSZ). Nothing to do where there are no such signals.
@@ -135,9 +204,9 @@ inline LocalTime local_time_of(const std::tm& local) {
 LocalTime read_local_clock();
 
 #ifdef _WIN32
-// A path from the command line as the wide-character form that the
-// system's file calls take, of any length.
-std::wstring wide_path(const char* path);
+// `path` in the form the system's file calls take at any length: made
+// absolute with the \\?\ prefix when it is too long for the classic limit.
+std::wstring long_path(const Path& path);
 #endif
 
 }  // namespace report::platform

@@ -21,13 +21,7 @@ FileIdentity identity_of(const struct stat& status) {
           static_cast<std::uint64_t>(status.st_ino)};
 }
 
-FileIdentity identity_of_descriptor(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return {};
-  return identity_of(status);
-}
-
-int descriptor(Handle handle) { return static_cast<int>(handle); }
+int descriptor(const File& file) { return static_cast<int>(file.handle()); }
 
 bool in_own_groups(gid_t group) {
   if (group == ::getegid()) return true;
@@ -48,64 +42,101 @@ bool permissions_deny_reading(const struct stat& status) {
   return (status.st_mode & S_IROTH) == 0;
 }
 
+Opened failure(int error) {
+  Opened opened;
+  opened.error = static_cast<ErrorCode>(error);
+  return opened;
+}
+
+// `fd` as an owned File, or why not when it cannot be looked at.
+Opened owned(int fd, const struct stat& status) {
+  Opened opened;
+  opened.file = File::owned(fd, identity_of(status), S_ISREG(status.st_mode));
+  return opened;
+}
+
+File standard(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return File::borrowed(fd, {}, false);
+  return File::borrowed(fd, identity_of(status), S_ISREG(status.st_mode));
+}
+
 }  // namespace
 
-bool open_for_reading(const char* path, Handle& handle, FileIdentity& identity) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return false;
-  }
-  handle = fd;
-  identity = identity_of(status);
+std::vector<Path> command_line_arguments(int argc, char* argv[]) {
+  return {argv + std::min(argc, 1), argv + argc};
+}
+
+std::string printable(const Path& path) { return path; }
+
+ErrorCode last_error() { return static_cast<ErrorCode>(errno); }
+
+std::string error_text(ErrorCode error) { return std::strerror(static_cast<int>(error)); }
+
+bool File::close() {
+  if (!is_open()) return false;
+  const int fd = static_cast<int>(std::exchange(handle_, no_handle));
+  if (!borrowed_) return ::close(fd) == 0;
+  if (locked_) (void)::flock(fd, LOCK_UN);
   return true;
 }
 
-bool open_for_writing(const char* path, WriteTarget& target) {
+Opened open_for_reading(const Path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure(errno);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return failure(error);
+  }
+  return owned(fd, status);
+}
+
+Opened open_for_writing(const Path& path) {
   // A pipe is opened for writing only: opened for reading as well, the
   // program would be a reader of its own page, and for a moment a writer
   // that its reader sees come and go.
   struct stat named {};
-  const bool names_fifo = ::stat(path, &named) == 0 && S_ISFIFO(named.st_mode);
+  const bool names_fifo = ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
   // No O_TRUNC: the file may turn out to be the data file being read.
   // O_NONBLOCK only so that opening a device never waits.
   int fd = -1;
   bool readable = false;
   if (!names_fifo) {
-    fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     readable = fd >= 0;
   }
   if (fd < 0 && (names_fifo || errno == EACCES)) {
-    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   }
-  if (fd < 0) return false;
+  if (fd < 0) return failure(errno);
   struct stat status {};
   const int flags = ::fcntl(fd, F_GETFL);
   // The path may have been given to another file since it was looked at.
   if (::fstat(fd, &status) != 0 || S_ISFIFO(status.st_mode) != names_fifo ||
       (names_fifo && (status.st_dev != named.st_dev || status.st_ino != named.st_ino)) ||
       flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    return failure(error);
   }
-  target.handle = fd;
-  target.identity = identity_of(status);
-  target.is_regular_file = S_ISREG(status.st_mode);
-  target.start_access = readable                           ? StartAccess::through_handle
+  Opened opened = owned(fd, status);
+  opened.start_access = readable                           ? StartAccess::through_handle
                         : permissions_deny_reading(status) ? StartAccess::denied_by_permissions
                                                            : StartAccess::unavailable;
-  return true;
+  return opened;
 }
 
-long long read_start(Handle handle, void* buffer, std::size_t size) {
+File standard_output() { return standard(STDOUT_FILENO); }
+File standard_error() { return standard(STDERR_FILENO); }
+
+long long read_start(const File& file, void* buffer, std::size_t size) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < size) {
     const ssize_t part =
-        ::pread(descriptor(handle), bytes + got, size - got, static_cast<off_t>(got));
+        ::pread(descriptor(file), bytes + got, size - got, static_cast<off_t>(got));
     if (part < 0 && errno == EINTR) continue;
     if (part < 0) return -1;
     if (part == 0) break;
@@ -114,13 +145,16 @@ long long read_start(Handle handle, void* buffer, std::size_t size) {
   return static_cast<long long>(got);
 }
 
-bool truncate_to_empty(Handle handle) { return ::ftruncate(descriptor(handle), 0) == 0; }
+bool truncate_to_empty(const File& file) { return ::ftruncate(descriptor(file), 0) == 0; }
 
-PageLock try_lock_page(Handle handle) {
+PageLock try_lock_page(File& file) {
   // flock, not fcntl: an fcntl lock is given up as soon as any descriptor of
   // the file closes, and is not kept from a process's own other opens.
   for (;;) {
-    if (::flock(descriptor(handle), LOCK_EX | LOCK_NB) == 0) return PageLock::taken;
+    if (::flock(descriptor(file), LOCK_EX | LOCK_NB) == 0) {
+      file.locked_ = true;
+      return PageLock::taken;
+    }
     switch (errno) {
       case EINTR:
         continue;
@@ -139,8 +173,6 @@ PageLock try_lock_page(Handle handle) {
   }
 }
 
-void unlock_page(Handle handle) { (void)::flock(descriptor(handle), LOCK_UN); }
-
 void pause(unsigned milliseconds) {
   timespec rest{static_cast<time_t>(milliseconds / 1000),
                 static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -148,30 +180,26 @@ void pause(unsigned milliseconds) {
   }
 }
 
-ErrorCode last_error() { return static_cast<ErrorCode>(errno); }
-
-std::string error_text(ErrorCode error) { return std::strerror(static_cast<int>(error)); }
-
-long long regular_file_size(Handle handle) {
+long long regular_file_size(const File& file) {
   struct stat status {};
-  if (::fstat(descriptor(handle), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  if (::fstat(descriptor(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   return static_cast<long long>(status.st_size);
 }
 
-bool seek_to(Handle handle, unsigned long long offset) {
-  return ::lseek(descriptor(handle), static_cast<off_t>(offset), SEEK_SET) >= 0;
+bool seek_to(const File& file, unsigned long long offset) {
+  return ::lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
-long long read_some(Handle handle, void* buffer, std::size_t size) {
+long long read_some(const File& file, void* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(descriptor(handle), buffer, size);
+    const ssize_t got = ::read(descriptor(file), buffer, size);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
 
-bool write_all(Handle handle, const char* bytes, std::size_t size) {
+bool write_all(const File& file, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t put = ::write(descriptor(handle), bytes, size);
+    const ssize_t put = ::write(descriptor(file), bytes, size);
     if (put < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -181,14 +209,6 @@ bool write_all(Handle handle, const char* bytes, std::size_t size) {
   }
   return true;
 }
-
-bool close_handle(Handle handle) { return ::close(descriptor(handle)) == 0; }
-
-Handle standard_output() { return STDOUT_FILENO; }
-Handle standard_error() { return STDERR_FILENO; }
-
-FileIdentity standard_output_identity() { return identity_of_descriptor(STDOUT_FILENO); }
-FileIdentity standard_error_identity() { return identity_of_descriptor(STDERR_FILENO); }
 
 void ignore_write_signals() {
   (void)::signal(SIGPIPE, SIG_IGN);

@@ -42,6 +42,9 @@ fi
 cmp examples/runbbs.cmd "$zip_folder/runbbs.cmd"
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
+# Wine reads the Unix arguments in the locale's code set: UTF-8, so a path in
+# any alphabet reaches the programs whole.
+export LC_ALL=C.UTF-8
 export PROGRAM_RUNNER=/usr/lib/wine/wine64
 export ROSTRIX_PROGRAM="$zip_folder/ROSTRIX.exe"
 export CALTRIX_PROGRAM="$zip_folder/CALTRIX.exe"

@@ -12,22 +12,27 @@ int main(int argc, char* argv[]) {
   report::report_failed_writes_as_errors();
   (void)report::write_plain("ROSTRIX 2.0.1 - Maximus User Report in HTML format\n");
   (void)report::write_message(report::notice_line);
-  if (argc != 3) {
+  const auto arguments = report::platform::command_line_arguments(argc, argv);
+  if (arguments.size() != 2) {
     (void)report::write_message("Usage: ROSTRIX path\\user.bbs path\\user.htm\n");
     return 0;
   }
 
-  auto users = open_user_file(argv[1]);
+  auto users = report::DataFile::open(arguments[0]);
   if (!users) {
     (void)report::write_message("Can't open user file\n");
     return 0;
   }
-  auto page = report::create_report_page(argv[2], *users, "the user file");
-  if (!page) return 0;
+  auto created = report::create_page_file(arguments[1], users->identity());
+  if (!created.page) {
+    (void)report::write_message(report::refusal_message(created.refusal, "the user file"));
+    return 0;
+  }
+  report::PageWriter& page = *created.page;
 
-  write_user_listing(*users, *page);
+  write_user_listing(*users, page);
   const bool read_whole = !users->read_failed();
   users->close();
-  const bool written_whole = page->close();
+  const bool written_whole = page.close();
   return read_whole && written_whole ? 0 : -1;
 }

@@ -1,6 +1,8 @@
 // The User Listing page.
 #include "user_listing.h"
 
+#include <tuple>
+
 #include "page_frame.h"
 
 namespace {
@@ -13,30 +15,23 @@ constexpr char centred_open[] =
     "<td align=\"center\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\"><font face=\"Arial\">";
 constexpr char cell_close[] = "</font></td>\n";
 
-constexpr auto row_start = fixed_text("<tr>\n");
-constexpr auto row_end = fixed_text("</tr>\n");
-constexpr auto left_cell_start = fixed_text(left_open);
-constexpr auto centred_cell_start = fixed_text(centred_open);
-constexpr auto cell_end = fixed_text(cell_close);
-constexpr auto password_cell = fixed_text(centred_open, password_mask, cell_close);
+// A row is these fixed texts with the record's values between them.
+constexpr auto before_alias = fixed_text("<tr>\n", left_open);
+constexpr auto alias_to_name = fixed_text(cell_close, left_open);
+constexpr auto name_to_level = fixed_text(cell_close, centred_open);
+constexpr auto level_to_location =
+    fixed_text(cell_close, centred_open, password_mask, cell_close, left_open);
+constexpr auto between_centred = fixed_text(cell_close, centred_open);
+constexpr auto after_last_call = fixed_text(cell_close, "</tr>\n");
 
-void write_text_cell(report::PageWriter& page, std::span<const unsigned char> field) {
-  page.write(left_cell_start);
-  page.write_text_cell_value(field);
-  page.write(cell_end);
-}
-
-void write_number_cell(report::PageWriter& page, unsigned number) {
-  page.write(centred_cell_start);
-  page.write_unsigned(number);
-  page.write(cell_end);
-}
-
-void write_date_cell(report::PageWriter& page, report::PackedDate date) {
-  page.write(centred_cell_start);
-  page.write_packed_date(date);
-  page.write(cell_end);
-}
+constexpr std::size_t stamp_size = 8;
+constexpr std::size_t longest_row =
+    before_alias.size() + alias_to_name.size() + name_to_level.size() + level_to_location.size() +
+    3 * between_centred.size() + after_last_call.size() +
+    report::longest_cell_value(std::tuple_size_v<decltype(UserRecord::alias)> +
+                               std::tuple_size_v<decltype(UserRecord::name)> +
+                               std::tuple_size_v<decltype(UserRecord::location)>) +
+    2 * stamp_size + 2 * report::longest_unsigned;
 
 }  // namespace
 
@@ -55,16 +50,23 @@ void write_user_table_start(report::PageWriter& page) {
 }
 
 void write_user_row(report::PageWriter& page, const UserRecord& user) {
-  page.write(row_start);
-  write_text_cell(page, user.alias);
-  write_text_cell(page, user.name);
-  write_number_cell(page, user.security_level);
-  page.write(password_cell);
-  write_text_cell(page, user.location);
-  write_date_cell(page, user.first_call_date);
-  write_number_cell(page, user.call_count);
-  write_date_cell(page, user.last_call_date);
-  page.write(row_end);
+  page.write_bounded(longest_row, [&](report::BoundedWriter& row) {
+    row.write(before_alias);
+    row.write_text_cell_value(user.alias);
+    row.write(alias_to_name);
+    row.write_text_cell_value(user.name);
+    row.write(name_to_level);
+    row.write_unsigned(user.security_level);
+    row.write(level_to_location);
+    row.write_text_cell_value(user.location);
+    row.write(between_centred);
+    row.write_stored(report::format_packed_date(user.first_call_date).view());
+    row.write(between_centred);
+    row.write_unsigned(user.call_count);
+    row.write(between_centred);
+    row.write_stored(report::format_packed_date(user.last_call_date).view());
+    row.write(after_last_call);
+  });
 }
 
 void write_user_listing(report::DataFile& users, report::PageWriter& page) {

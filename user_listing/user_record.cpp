@@ -13,10 +13,6 @@ UserRecord decode_user_record(std::span<const unsigned char, user_record_size> b
   return user;
 }
 
-std::optional<report::DataFile> open_user_file(const char* path) {
-  return report::DataFile::open(path);
-}
-
 bool read_user_record(report::DataFile& file, UserRecord& user) {
   std::array<unsigned char, user_record_size> bytes{};
   if (!file.read_record(bytes)) return false;

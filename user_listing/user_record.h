@@ -29,9 +29,6 @@ struct UserRecord {
 
 UserRecord decode_user_record(std::span<const unsigned char, user_record_size> bytes);
 
-// Opens the user file for reading; nothing when it cannot be read as a file.
-std::optional<report::DataFile> open_user_file(const char* path);
-
 // Reads the next whole record into `user`. False at the end of the file, on a
 // trailing part-record or on a read error; `user` is then left as it was.
 bool read_user_record(report::DataFile& file, UserRecord& user);

@@ -46,7 +46,7 @@ TEST(CallersLog, OneCallPerWholeRecord) {
     ScratchFolder folder;
     write_file(folder / "callers.bbs", bytes);
 
-    auto file = open_callers_log((folder / "callers.bbs").c_str());
+    auto file = report::DataFile::open(folder / "callers.bbs");
     ASSERT_TRUE(file);
     CallerRecord call;
     std::size_t count = 0;

@@ -276,6 +276,21 @@ TEST_F(PublishProgram, AWebFolderNamedLikeAnOptionComesAfterTheOptionsEnd) {
   EXPECT_TRUE(fs::exists(folder / "-web/callers.htm"));
 }
 
+TEST_F(PublishProgram, PathsInAnyAlphabet) {
+  const std::string named = folder / "\u0443\u043D\u0438\u043A\u043E\u0434-\u8DEF\u5F84";
+  fs::create_directory(named);
+  fs::copy_file(users, named + "/user.bbs");
+  const auto run = publish({}, {named + "/user.bbs", calls, named});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(errors), "");
+  EXPECT_EQ(mask_stamp(read_file(named + "/user.htm")), report_page(rostrix, users));
+
+  // A message names such a path as it is.
+  const auto missing = publish({}, {named + "/missing.bbs", calls, named});
+  EXPECT_EQ(missing.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find(named + "/missing.bbs"), std::string::npos) << read_file(errors);
+}
+
 TEST_F(PublishProgram, HelpAndVersionGoToStandardOutput) {
   auto run = publish({"--help"}, {});
   EXPECT_EQ(run.exit_status, 0);

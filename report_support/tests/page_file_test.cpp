@@ -25,8 +25,8 @@ TEST(PageFile, ReplacesAnExistingPage) {
   ScratchFolder folder;
   const std::string path = folder / "page.htm";
   write_file(path, std::string(10000, 'o'));
-  std::optional<report::PageWriter> page;
-  ASSERT_EQ(report::create_page_file(path.c_str(), {}, page), report::PageCreation::created);
+  auto page = report::create_page_file(path, {}).page;
+  ASSERT_TRUE(page);
   page->write("new\n");
   ASSERT_TRUE(page->close());
   EXPECT_EQ(read_file(path), "new\r\n");
@@ -46,10 +46,9 @@ TEST(PageFile, NeverEmptiesTheDataFileWhateverThePathLooksLike) {
   for (const std::string& report_path : {data_path, folder / "./user.bbs", folder / "hard.bbs",
                                          folder / "soft.bbs", folder / "softer.bbs"}) {
     SCOPED_TRACE(report_path);
-    std::optional<report::PageWriter> page;
-    EXPECT_EQ(report::create_page_file(report_path.c_str(), data->identity(), page),
-              report::PageCreation::names_data_file);
-    EXPECT_FALSE(page);
+    const auto created = report::create_page_file(report_path, data->identity());
+    EXPECT_FALSE(created.page);
+    EXPECT_EQ(created.refusal, report::PageRefusal::names_data_file);
     EXPECT_EQ(read_file(data_path), content);
   }
 }
@@ -59,8 +58,9 @@ TEST(PageFile, CreationFailsWhereNoFileCanBe) {
   for (const std::string& path :
        {folder / "missing/page.htm", folder.path().string(), std::string()}) {
     SCOPED_TRACE(path);
-    std::optional<report::PageWriter> page;
-    EXPECT_EQ(report::create_page_file(path.c_str(), {}, page), report::PageCreation::failed);
+    const auto created = report::create_page_file(path, {});
+    EXPECT_FALSE(created.page);
+    EXPECT_EQ(created.refusal, report::PageRefusal::failed);
   }
 }
 
@@ -110,10 +110,9 @@ TEST(PageFile, APageAnotherRunKeepsTooLongIsRefusedUntouched) {
   const std::string path = folder / "page.htm";
   write_file(path, "the other run's page");
   LockHolder other_run(path);
-  std::optional<report::PageWriter> page;
-  EXPECT_EQ(report::create_page_file(path.c_str(), {}, page, 4096, std::chrono::milliseconds(300)),
-            report::PageCreation::in_use);
-  EXPECT_FALSE(page);
+  const auto created = report::create_page_file(path, {}, 4096, std::chrono::milliseconds(300));
+  EXPECT_FALSE(created.page);
+  EXPECT_EQ(created.refusal, report::PageRefusal::in_use);
   EXPECT_EQ(read_file(path), "the other run's page");
 }
 
@@ -126,11 +125,9 @@ TEST(PageFile, ARunWaitsForAnotherRunThatEndsInTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other_run.let_go();
   });
-  std::optional<report::PageWriter> page;
-  const auto creation =
-      report::create_page_file(path.c_str(), {}, page, 4096, std::chrono::minutes(5));
+  auto page = report::create_page_file(path, {}, 4096, std::chrono::minutes(5)).page;
   ending.join();
-  ASSERT_EQ(creation, report::PageCreation::created);
+  ASSERT_TRUE(page);
   page->write("new\n");
   ASSERT_TRUE(page->close());
   EXPECT_EQ(read_file(path), "new\r\n");

@@ -43,22 +43,32 @@ constexpr auto fixed_line = report::fixed_text("<tr>\n", "<td>");
 // at every offset: the bytes are those of a buffer that never fills.
 TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
   const std::vector<unsigned char> cell = {'T', 'o', 'm', ' ', '&', ' ', '<', 'J', '>', '\n', 0};
+  const std::size_t longest_row = fixed_line.size() + report::longest_cell_value(cell.size()) +
+                                  report::longest_unsigned + 8;
   const auto write_all_kinds = [&](report::PageWriter& out) {
     for (unsigned round = 0; round < 40; ++round) {
       out.write(fixed_line);
       out.write("x\ny");
       out.write_text_cell_value(cell);
       out.write_unsigned(round * 4099);
-      out.write_packed_date(0xFFFF);
-      out.write_packed_time(0x6EFB);
-      out.write_clock_stamp({1998, 6, 11, 13, 55, 55});
+      out.write_stored("15/31/07");
+      out.write_stored("13:55:54");
+      // A row written straight into the buffer: it fits, fills the buffer
+      // exactly, or is longer than the whole buffer, as the size goes.
+      out.write_bounded(longest_row, [&](report::BoundedWriter& row) {
+        row.write(fixed_line);
+        row.write_text_cell_value(cell);
+        row.write_unsigned(round * 65537);
+        row.write_stored("06/11/98");
+      });
     }
   };
   const std::string expected = render(write_all_kinds, 1 << 20);
   const std::string first_round =
-      "<tr>\r\n<td>x\r\nyTom &amp; &lt;J&gt;\r\n015/31/0713:55:5406/11/98 13:55:55";
+      "<tr>\r\n<td>x\r\nyTom &amp; &lt;J&gt;\r\n015/31/0713:55:54"
+      "<tr>\r\n<td>Tom &amp; &lt;J&gt;\r\n006/11/98";
   ASSERT_EQ(expected.substr(0, first_round.size()), first_round);
-  for (std::size_t buffer_size = 1; buffer_size <= 80; ++buffer_size) {
+  for (std::size_t buffer_size = 1; buffer_size <= longest_row + 40; ++buffer_size) {
     SCOPED_TRACE(buffer_size);
     ASSERT_EQ(render(write_all_kinds, buffer_size), expected);
   }
@@ -71,31 +81,34 @@ TEST(PageWriter, UnsignedNumbersWithoutPadding) {
   }
 }
 
-// A writer whose every write fails, as on a full disk.
-report::PageWriter writer_on_full_disk(
+// A writer whose every write fails, as on a full disk; none where the
+// system has no such device.
+std::optional<report::PageWriter> writer_on_full_disk(
     std::size_t buffer_size = report::PageWriter::default_buffer_size) {
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (full < 0) throw std::runtime_error("cannot open /dev/full");
-  return {full, report::PageWriter::AtClose::close_handle, buffer_size};
+  report::platform::Opened full = report::platform::open_for_writing("/dev/full");
+  if (!full.file.is_open()) return std::nullopt;
+  return report::PageWriter(std::move(full.file), buffer_size);
 }
 
 TEST(PageWriter, AFailedWriteMakesTheCloseFail) {
   for (const std::size_t buffer_size : tested_buffer_sizes) {
     SCOPED_TRACE(buffer_size);
-    report::PageWriter page = writer_on_full_disk(buffer_size);
-    page.write(std::string(3 * report::PageWriter::default_buffer_size, 'x'));
-    EXPECT_TRUE(page.failed());
-    page.write("tail\n");
-    EXPECT_FALSE(page.close());
-    EXPECT_FALSE(page.close()) << "closed once only";
+    auto page = writer_on_full_disk(buffer_size);
+    if (!page) GTEST_SKIP() << "no /dev/full here";
+    page->write(std::string(3 * report::PageWriter::default_buffer_size, 'x'));
+    EXPECT_TRUE(page->failed());
+    page->write("tail\n");
+    EXPECT_FALSE(page->close());
+    EXPECT_FALSE(page->close()) << "closed once only";
   }
 }
 
 TEST(PageWriter, AFailureHeldInTheBufferShowsAtClose) {
-  report::PageWriter page = writer_on_full_disk();
-  page.write("short\n");
-  EXPECT_FALSE(page.failed()) << "nothing has been handed to the system yet";
-  EXPECT_FALSE(page.close());
+  auto page = writer_on_full_disk();
+  if (!page) GTEST_SKIP() << "no /dev/full here";
+  page->write("short\n");
+  EXPECT_FALSE(page->failed()) << "nothing has been handed to the system yet";
+  EXPECT_FALSE(page->close());
 }
 
 }  // namespace

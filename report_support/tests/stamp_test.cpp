@@ -80,7 +80,6 @@ TEST(ClockStamp, DigitsAndSeparatorsWhateverTheReading) {
     const std::string stamp = std::string(report::format_clock_date(now).view()) + " " +
                               std::string(report::format_clock_time(now).view());
     EXPECT_EQ(stamp.substr(0, std::strlen(c.stamp)), c.stamp);
-    EXPECT_EQ(render([&](report::PageWriter& page) { page.write_clock_stamp(now); }), stamp);
   }
 }
 

@@ -674,6 +674,18 @@ TEST_P(ReportProgram, UnusualPathsAreJustPaths) {
   EXPECT_EQ(run.console, program.opening + program.cannot_open);
 }
 
+TEST_P(ReportProgram, PathsInAnyAlphabet) {
+  // On Windows too, whatever the system's code page: Cyrillic and CJK
+  // letters in a folder's name.
+  const std::string named = folder / "\u0443\u043D\u0438\u043A\u043E\u0434-\u8DEF\u5F84";
+  std::filesystem::create_directory(named);
+  write_file(named + "/data.bbs", program.fixture());
+  const auto run = run_program(program.path, {named + "/data.bbs", named + "/page.htm"});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(read_file(named + "/page.htm")), expected_page(program));
+}
+
 TEST_P(ReportProgram, WindowsSpellingsOfTheDataFileAreRefused) {
   if (!testing_support::runs_windows_programs()) {
     GTEST_SKIP() << "Windows path spellings: only for the Windows programs";

@@ -165,11 +165,9 @@ bool runs_windows_programs() {
 std::string render(const std::function<void(report::PageWriter&)>& write, std::size_t buffer_size) {
   ScratchFolder folder;
   const std::string path = folder / "page";
-  std::optional<report::PageWriter> page;
-  if (report::create_page_file(path.c_str(), {}, page, buffer_size) !=
-      report::PageCreation::created) {
-    throw std::runtime_error("cannot create " + path);
-  }
+  auto created = report::create_page_file(path, {}, buffer_size);
+  if (!created.page) throw std::runtime_error("cannot create " + path);
+  auto& page = created.page;
   write(*page);
   if (!page->close()) throw std::runtime_error("cannot close " + path);
   return read_file(path);

@@ -58,7 +58,7 @@ TEST(UserFile, OneUserPerWholeRecord) {
     ScratchFolder folder;
     write_file(folder / "user.bbs", bytes);
 
-    auto file = open_user_file((folder / "user.bbs").c_str());
+    auto file = report::DataFile::open(folder / "user.bbs");
     ASSERT_TRUE(file);
     UserRecord user;
     std::size_t count = 0;
