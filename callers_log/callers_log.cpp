@@ -25,9 +25,9 @@ constexpr auto row_end = fixed_text(cell_close, "</tr>\n");
 constexpr std::size_t stamp_size = 8;
 constexpr std::size_t longest_row =
     row_start.size() + between_date_and_time.size() + after_time.size() + 2 * between_cells.size() +
-    row_end.size() + 2 * stamp_size + report::longest_unsigned +
-    report::longest_cell_value(std::tuple_size_v<decltype(CallerRecord::name)> +
-                               std::tuple_size_v<decltype(CallerRecord::location)>);
+    row_end.size() + 2 * stamp_size + report::BoundedWriter::longest_unsigned +
+    report::BoundedWriter::longest_cell_value(std::tuple_size_v<decltype(CallerRecord::name)> +
+                                              std::tuple_size_v<decltype(CallerRecord::location)>);
 
 }  // namespace
 

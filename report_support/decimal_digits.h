@@ -9,16 +9,17 @@
 
 namespace report {
 
-inline constexpr std::array<char, 200> digit_pairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t value = 0; value < 100; ++value) {
-    pairs[2 * value] = static_cast<char>('0' + value / 10);
-    pairs[2 * value + 1] = static_cast<char>('0' + value % 10);
-  }
-  return pairs;
-}();
-
 // The two digits of `value`, which is below 100: "07" for 7.
-inline const char* two_digits(unsigned value) { return &digit_pairs[2 * std::size_t{value}]; }
+inline const char* two_digits(unsigned value) {
+  static constexpr std::array<char, 200> pairs = [] {
+    std::array<char, 200> digits{};
+    for (std::size_t number = 0; number < 100; ++number) {
+      digits[2 * number] = static_cast<char>('0' + number / 10);
+      digits[2 * number + 1] = static_cast<char>('0' + number % 10);
+    }
+    return digits;
+  }();
+  return &pairs[2 * std::size_t{value}];
+}
 
 }  // namespace report

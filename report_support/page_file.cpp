@@ -8,6 +8,9 @@
 namespace report {
 namespace {
 
+// The most of an existing file looked at before it is replaced.
+constexpr std::size_t page_check_size = 4096;
+
 PageCreation refused(PageRefusal why) { return {std::nullopt, why}; }
 
 // Takes the page's lock, trying again while another run holds it, for up to

@@ -28,9 +28,6 @@ struct PageCreation {
   PageRefusal refusal = PageRefusal::failed;  // when there is no page
 };
 
-// The most of an existing file looked at before it is replaced.
-inline constexpr std::size_t page_check_size = 4096;
-
 // How long a run waits for another run that is writing the same page: far
 // longer than any run takes (a page of millions of records is written in
 // seconds), short enough that a stuck run does not hold up every later one.
@@ -46,7 +43,7 @@ inline constexpr std::chrono::milliseconds default_lock_patience = std::chrono::
 // - a regular file is locked for this run, until the page is closed: a run
 //   already writing it is waited for, up to `lock_patience`, and then
 //   refused as in use; a file system that keeps no locks is written without;
-// - an existing file whose first page_check_size bytes hold a NUL byte is
+// - an existing file whose first 4 KiB hold a NUL byte is
 //   refused, for no page holds one while nearly every data file does (the
 //   two paths given the wrong way round). The start is read through the
 //   page's own handle; when it cannot be read the file is refused, unless its

@@ -5,11 +5,43 @@
 #include <bit>
 #include <utility>
 
-#include "cell_scan.h"
 #include "decimal_digits.h"
 
 namespace report {
 namespace {
+
+// Finding where a run of plain cell text ends, sixteen bytes at a time. The
+// one place the compiler's vector extension (GCC and Clang) is used: each
+// comparison is one instruction for all sixteen bytes on hosts with vector
+// registers, and plain code elsewhere.
+// Sixteen bytes of cell text, to be scanned together.
+using CellBlock = unsigned char __attribute__((vector_size(16)));
+
+CellBlock load_cell_block(const unsigned char* bytes) {
+  CellBlock block;
+  std::memcpy(&block, bytes, sizeof block);
+  return block;
+}
+
+// The position (0 to 15) of the first byte of `block` that ends a run of
+// plain cell text: a NUL, '&', '<', '>' or LF, and a byte from 0x80 up when
+// `high_bytes_stop`. 16 when there is none.
+unsigned first_cell_stop(CellBlock block, bool high_bytes_stop) {
+  // Each comparison gives all ones in the lanes where it holds.
+  using Lanes = signed char __attribute__((vector_size(16)));
+  const Lanes high = high_bytes_stop ? Lanes(block >= 0x80) : Lanes{};
+  const Lanes found =
+      (block == 0) | (block == '&') | (block == '<') | (block == '>') | (block == '\n') | high;
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  for (unsigned half = 0; half < 2; ++half) {
+    if (halves[half] == 0) continue;
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
+                                                                : std::countl_zero(halves[half]);
+    return 8 * half + static_cast<unsigned>(bits) / 8;
+  }
+  return 16;
+}
 
 // The stored form of a byte that cell text may not carry as it is.
 std::string_view cell_reference(unsigned char byte) {
@@ -49,7 +81,7 @@ void PageWriter::write(std::string_view text) {
 }
 
 void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
-  write_bounded(longest_cell_value(field.size()),
+  write_bounded(BoundedWriter::longest_cell_value(field.size()),
                 [&](BoundedWriter& out) { out.write_text_cell_value(field); });
 }
 
@@ -90,7 +122,8 @@ void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) 
 }
 
 void PageWriter::write_unsigned(unsigned value) {
-  write_bounded(longest_unsigned, [&](BoundedWriter& out) { out.write_unsigned(value); });
+  write_bounded(BoundedWriter::longest_unsigned,
+                [&](BoundedWriter& out) { out.write_unsigned(value); });
 }
 
 void BoundedWriter::write_unsigned(unsigned value) {

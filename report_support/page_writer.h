@@ -75,17 +75,17 @@ struct Utf8Char {
 // Every byte of a code page in UTF-8.
 using CodePageToUtf8 = std::array<Utf8Char, 256>;
 
-// The most bytes the value of a text field `width` bytes wide takes in a
-// cell ("&amp;" for one byte), and an unsigned number in decimal.
-constexpr std::size_t longest_cell_value(std::size_t width) { return 5 * width; }
-inline constexpr std::size_t longest_unsigned = 10;
-
 // Writes one piece of a page whose greatest length is known in advance (a
 // row) straight into the page writer's buffer, with no check per part: the
 // room was made once for the whole piece. Given out by
 // PageWriter::write_bounded only; each write is as the page writer's own.
 class BoundedWriter {
  public:
+  // The most bytes the value of a text field `width` bytes wide takes in a
+  // cell ("&amp;" for one byte), and an unsigned number in decimal.
+  static constexpr std::size_t longest_cell_value(std::size_t width) { return 5 * width; }
+  static constexpr std::size_t longest_unsigned = 10;
+
   template <std::size_t Capacity>
   void write(const FixedText<Capacity>& text) {
     put(text.stored());

@@ -17,11 +17,10 @@ namespace report::platform {
 // A path as the system's file calls take it: bytes on POSIX, UTF-16 on
 // Windows, where a path may hold any letter whatever the code page.
 #ifdef _WIN32
-using PathChar = wchar_t;
+using Path = std::wstring;
 #else
-using PathChar = char;
+using Path = std::string;
 #endif
-using Path = std::basic_string<PathChar>;
 
 // The program's arguments after its name, each exactly as given.
 std::vector<Path> command_line_arguments(int argc, char* argv[]);

@@ -28,10 +28,10 @@ constexpr std::size_t stamp_size = 8;
 constexpr std::size_t longest_row =
     before_alias.size() + alias_to_name.size() + name_to_level.size() + level_to_location.size() +
     3 * between_centred.size() + after_last_call.size() +
-    report::longest_cell_value(std::tuple_size_v<decltype(UserRecord::alias)> +
-                               std::tuple_size_v<decltype(UserRecord::name)> +
-                               std::tuple_size_v<decltype(UserRecord::location)>) +
-    2 * stamp_size + 2 * report::longest_unsigned;
+    report::BoundedWriter::longest_cell_value(std::tuple_size_v<decltype(UserRecord::alias)> +
+                                              std::tuple_size_v<decltype(UserRecord::name)> +
+                                              std::tuple_size_v<decltype(UserRecord::location)>) +
+    2 * stamp_size + 2 * report::BoundedWriter::longest_unsigned;
 
 }  // namespace
 

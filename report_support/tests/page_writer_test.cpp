@@ -43,8 +43,9 @@ constexpr auto fixed_line = report::fixed_text("<tr>\n", "<td>");
 // at every offset: the bytes are those of a buffer that never fills.
 TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
   const std::vector<unsigned char> cell = {'T', 'o', 'm', ' ', '&', ' ', '<', 'J', '>', '\n', 0};
-  const std::size_t longest_row = fixed_line.size() + report::longest_cell_value(cell.size()) +
-                                  report::longest_unsigned + 8;
+  const std::size_t longest_row = fixed_line.size() +
+                                  report::BoundedWriter::longest_cell_value(cell.size()) +
+                                  report::BoundedWriter::longest_unsigned + 8;
   const auto write_all_kinds = [&](report::PageWriter& out) {
     for (unsigned round = 0; round < 40; ++round) {
       out.write(fixed_line);
