@@ -39,6 +39,8 @@ class NewFile {
       : folder_(folder), name_(std::move(name)), file_(std::move(file)) {}
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
+  NewFile(NewFile&&) = delete;
+  NewFile& operator=(NewFile&&) = delete;
   ~NewFile() {
     if (!published_) folder_.remove(name_);
   }

@@ -109,7 +109,7 @@ void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) 
     }
     const unsigned char stop = in[clean];
     if (stop == 0 || clean >= left) return;
-    if ((stop & 0x80) != 0) {
+    if ((stop & 0x80) != 0 && to_utf8_ != nullptr) {  // a high byte stops only to be converted
       const Utf8Char& form = (*to_utf8_)[stop];
       std::memcpy(at_, form.bytes, sizeof form.bytes);
       at_ += form.size;

@@ -64,7 +64,10 @@ std::string callers_log(int calls) {
 // `bytes` from `code_page` to UTF-8, by the C library's own iconv.
 std::string iconv_to_utf8(const std::string& bytes, const char* code_page) {
   const iconv_t converter = ::iconv_open("UTF-8", code_page);
-  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv");
+  // iconv_open's failure value is (iconv_t) -1.
+  if (converter == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    throw std::runtime_error("no iconv");
+  }
   std::string in = bytes;
   std::string out(bytes.size() * 3, '\0');
   char* in_at = in.data();

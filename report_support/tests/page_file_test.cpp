@@ -91,6 +91,8 @@ class LockHolder {
   ~LockHolder() { let_go(); }
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
+  LockHolder(LockHolder&&) = delete;
+  LockHolder& operator=(LockHolder&&) = delete;
 
   void let_go() {
     if (child_ <= 0) return;
