@@ -3,8 +3,10 @@
 
 #include <string_view>
 
+#include "caller_record.h"
 #include "page_frame.h"
 
+namespace callers_log {
 namespace {
 
 using report::fixed_text;
@@ -20,9 +22,7 @@ constexpr auto after_time = fixed_text(" ", cell_close, cell_open);
 constexpr auto between_cells = fixed_text(cell_close, cell_open);
 constexpr auto row_end = fixed_text(cell_close, "</tr>\n");
 
-}  // namespace
-
-void write_caller_table_start(report::PageWriter& page) {
+void write_table_start(report::PageWriter& page) {
   page.write(
       "<table border=\"1\" cellpadding=\"2\" width=\"635\" bgcolor=\"#FFFFFF\" "
       "bordercolor=\"#000000\">\n"
@@ -35,7 +35,7 @@ void write_caller_table_start(report::PageWriter& page) {
   page.write("</tr>\n");
 }
 
-void write_caller_row(report::PageWriter& page, const CallerRecord& call) {
+void write_row(report::PageWriter& page, const CallerRecord& call) {
   page.write(row_start);
   page.write_packed_date(call.call_date);
   page.write(between_date_and_time);
@@ -49,10 +49,14 @@ void write_caller_row(report::PageWriter& page, const CallerRecord& call) {
   page.write(row_end);
 }
 
-void write_callers_log(report::DataFile& calls, report::PageWriter& page) {
+}  // namespace
+
+void write_page(report::DataFile& calls, report::PageWriter& page) {
   report::write_page_open(page, "Callers Log");
-  write_caller_table_start(page);
+  write_table_start(page);
   CallerRecord call;
-  while (!page.failed() && read_caller_record(calls, call)) write_caller_row(page, call);
+  while (!page.failed() && report::read_record(calls, call)) write_row(page, call);
   report::write_page_close(page, report::PageNotice::without);
 }
+
+}  // namespace callers_log

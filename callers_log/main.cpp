@@ -6,7 +6,6 @@
 // run says "Done" and ends with 0; when the page did not reach the file
 // whole, or the log could not be read to its end, it says so instead and
 // ends with -1.
-#include "caller_record.h"
 #include "callers_log.h"
 #include "report_support.h"
 
@@ -19,7 +18,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  auto calls = open_callers_log(argv[1]);
+  auto calls = report::DataFile::open(argv[1]);
   if (!calls) {
     (void)report::write_message("Can't open callers.bbs\n");
     return 0;
@@ -27,7 +26,7 @@ int main(int argc, char* argv[]) {
   auto page = report::create_report_page(argv[2], *calls, "callers.bbs");
   if (!page) return 0;
 
-  write_callers_log(*calls, *page);
+  callers_log::write_page(*calls, *page);
   const bool read_whole = !calls->read_failed();
   calls->close();
   if (!page->close()) {

@@ -69,7 +69,7 @@ std::optional<std::string> publish_page(const WebFolder& folder, const PublishRe
     if (is_new_file_name(name, new_prefix)) folder.remove_if_abandoned(name);
   }
 
-  auto data = kind.open_data_file(request.data_file_path.c_str());
+  auto data = report::DataFile::open(request.data_file_path.c_str());
   if (!data) {
     return "cannot open " + request.data_file_path + because(report::platform::last_error()) + kept;
   }

@@ -19,7 +19,6 @@ namespace publish {
 struct PageKind {
   const char* page_name;       // "user.htm"
   const char* data_file_role;  // "user file", for messages
-  std::optional<report::DataFile> (*open_data_file)(const char* path);
   void (*write_page)(report::DataFile& data, report::PageWriter& page);
   std::size_t record_size;
 };

@@ -69,6 +69,17 @@ class DataFile {
   platform::ErrorCode read_error_ = 0;
 };
 
+// Reads the next whole record of Record::stored_size bytes and decodes it
+// with Record::decode. False at the end of the file, on a trailing
+// part-record or on a read error; `record` is then left as it was.
+template <typename Record>
+bool read_record(DataFile& file, Record& record) {
+  std::array<unsigned char, Record::stored_size> bytes{};
+  if (!file.read_record(bytes)) return false;
+  record = Record::decode(bytes);
+  return true;
+}
+
 // The 16-bit little-endian word at `offset`; the caller keeps `offset + 1`
 // inside `bytes`.
 std::uint16_t read_u16_le(std::span<const unsigned char> bytes, std::size_t offset);

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  auto users = open_user_file(argv[1]);
+  auto users = report::DataFile::open(argv[1]);
   if (!users) {
     (void)report::write_message("Can't open user file\n");
     return 0;
@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
   auto page = report::create_report_page(argv[2], *users, "the user file");
   if (!page) return 0;
 
-  write_user_listing(*users, *page);
+  user_listing::write_page(*users, *page);
   const bool read_whole = !users->read_failed();
   users->close();
   const bool written_whole = page->close();
