@@ -177,19 +177,18 @@ std::string render(const std::function<void(report::PageWriter&)>& write, std::s
 
 namespace {
 constexpr std::string_view stamp_lead = "BBS</a> Status Report - ";
-constexpr std::size_t stamp_size = 17;
 }  // namespace
 
 std::string stamp_of(const std::string& page) {
   const std::size_t at = page.find(stamp_lead);
   if (at == std::string::npos) return {};
-  return page.substr(at + stamp_lead.size(), stamp_size);
+  return page.substr(at + stamp_lead.size(), report::clock_stamp_size);
 }
 
 std::string mask_stamp(std::string page) {
   for (std::size_t at = page.find(stamp_lead); at != std::string::npos;
        at = page.find(stamp_lead, at + 1)) {
-    page.replace(at + stamp_lead.size(), stamp_size, "MM/DD/YY HH:MM:SS");
+    page.replace(at + stamp_lead.size(), report::clock_stamp_size, "MM/DD/YY HH:MM:SS");
   }
   return page;
 }
