@@ -75,7 +75,9 @@ std::string make_page(std::span<const unsigned char> input, ListingWriter write_
   if (data_file->read_failed()) fail("data file not read whole");
   if (!page->close()) fail("page not written whole");
 
-  std::string stored(static_cast<std::size_t>(::lseek(page_file.fd, 0, SEEK_END)), '\0');
+  const off_t stored_size = ::lseek(page_file.fd, 0, SEEK_END);
+  if (stored_size < 0) std::abort();
+  std::string stored(static_cast<std::size_t>(stored_size), '\0');
   if (::pread(page_file.fd, stored.data(), stored.size(), 0) !=
       static_cast<ssize_t>(stored.size())) {
     std::abort();
