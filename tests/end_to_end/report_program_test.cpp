@@ -3,14 +3,18 @@
 // that fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +173,62 @@ std::vector<std::string> stamps_between(std::time_t from, std::time_t to) {
   }
   return stamps;
 }
+
+// A terminal device, with the test at its other end. Raw, so that bytes
+// pass through it unchanged.
+class Terminal {
+ public:
+  Terminal() : other_end_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    std::array<char, 64> name{};
+    if (other_end_ < 0 || ::grantpt(other_end_) != 0 || ::unlockpt(other_end_) != 0 ||
+        ::ptsname_r(other_end_, name.data(), name.size()) != 0) {
+      throw std::runtime_error("cannot open a terminal");
+    }
+    device_ = name.data();
+    device_end_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    if (device_end_ < 0 || ::tcgetattr(device_end_, &settings) != 0) {
+      throw std::runtime_error("cannot open " + device_);
+    }
+    ::cfmakeraw(&settings);
+    if (::tcsetattr(device_end_, TCSANOW, &settings) != 0) {
+      throw std::runtime_error("cannot set " + device_ + " raw");
+    }
+  }
+  ~Terminal() {
+    if (device_end_ >= 0) ::close(device_end_);
+    ::close(other_end_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  Terminal(Terminal&&) = delete;
+  Terminal& operator=(Terminal&&) = delete;
+
+  const std::string& device() const { return device_; }
+
+  // Writes to the device, as another program would.
+  bool write(const std::string& bytes) const {
+    return ::write(device_end_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // What the device was given, waiting up to ten seconds for `size` bytes.
+  std::string received(std::size_t size) const {
+    std::string bytes;
+    std::array<char, 4096> chunk{};
+    pollfd ready{other_end_, POLLIN, 0};
+    while (bytes.size() < size && ::poll(&ready, 1, 10000) > 0) {
+      const ssize_t got = ::read(other_end_, chunk.data(), chunk.size());
+      if (got <= 0) break;
+      bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+
+ private:
+  int other_end_;
+  int device_end_ = -1;
+  std::string device_;
+};
 
 class ReportProgram : public testing::TestWithParam<Program> {
  protected:
@@ -551,9 +611,21 @@ TEST_P(ReportProgram, AReadErrorPartWayFailsTheRun) {
 
 TEST_P(ReportProgram, WritesToDevicesWithoutTruncatingThem) {
   write_file(data_path, program.fixture());
-  const auto run = run_program(program.path, {data_path, "/dev/null"});
+  auto run = run_program(program.path, {data_path, "/dev/null"});
   EXPECT_EQ(run.console, program.opening + program.done);
   EXPECT_EQ(run.exit_status, 0);
+
+  if (testing_support::runs_windows_programs()) return;  // a Unix terminal device
+  // A device cannot be cut (the attempt fails), and what it held before the
+  // run must still come first.
+  const Terminal terminal;
+  const std::string earlier = "an earlier run\r\n";
+  ASSERT_TRUE(terminal.write(earlier));
+  run = run_program(program.path, {data_path, terminal.device()});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string expected = earlier + expected_page(program);
+  EXPECT_EQ(mask_stamp(terminal.received(expected.size())), expected);
 }
 
 TEST_P(ReportProgram, CarriesPathsOfAnyLength) {
