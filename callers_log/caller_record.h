@@ -1,30 +1,39 @@
 // File: caller_record.h
 //
-// One record of the Maximus callers log (callers.bbs): 128 bytes,
-// little-endian, one per call. Only the fields the listing shows are decoded.
+// What the listing shows of one record of the callers log, decoded field by
+// field by the layout in caller_layout.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "data_file.h"
+#include "caller_layout.h"
 #include "dos_stamp.h"
 
-inline constexpr std::size_t caller_record_size = 128;
+namespace callers_log {
 
 struct CallerRecord {
-  std::array<unsigned char, 36> name{};      // offset 0
-  std::array<unsigned char, 36> location{};  // offset 36
-  report::PackedDate call_date = 0;          // offset 72
-  report::PackedTime call_time = 0;          // offset 74
-  std::uint16_t call_count = 0;              // offset 104
+  static constexpr std::size_t stored_size = layout::caller::record_size;
+
+  std::array<unsigned char, layout::caller::name.width> name{};
+  std::array<unsigned char, layout::caller::location.width> location{};
+  report::PackedDate call_date = 0;
+  report::PackedTime call_time = 0;
+  std::uint16_t call_count = 0;
+
+  // Inline, so that reading a file decodes each record in the reading loop.
+  static CallerRecord decode(std::span<const unsigned char, stored_size> bytes) {
+    namespace field = layout::caller;
+    CallerRecord call;
+    layout::read_text<field::name>(bytes, call.name);
+    layout::read_text<field::location>(bytes, call.location);
+    layout::read_word<field::call_date>(bytes, call.call_date);
+    layout::read_word<field::call_time>(bytes, call.call_time);
+    layout::read_word<field::call_count>(bytes, call.call_count);
+    return call;
+  }
 };
 
-CallerRecord decode_caller_record(std::span<const unsigned char, caller_record_size> bytes);
-
-// Reads the next whole record into `call`. False at the end of the log, on a
-// trailing part-record or on a read error; `call` is then left as it was.
-bool read_caller_record(report::DataFile& file, CallerRecord& call);
+}  // namespace callers_log

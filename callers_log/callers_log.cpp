@@ -4,8 +4,10 @@
 #include <string_view>
 #include <tuple>
 
+#include "caller_record.h"
 #include "page_frame.h"
 
+namespace callers_log {
 namespace {
 
 using report::fixed_text;
@@ -29,9 +31,7 @@ constexpr std::size_t longest_row =
     report::BoundedWriter::longest_cell_value(std::tuple_size_v<decltype(CallerRecord::name)> +
                                               std::tuple_size_v<decltype(CallerRecord::location)>);
 
-}  // namespace
-
-void write_caller_table_start(report::PageWriter& page) {
+void write_table_start(report::PageWriter& page) {
   page.write(
       "<table border=\"1\" cellpadding=\"2\" width=\"635\" bgcolor=\"#FFFFFF\" "
       "bordercolor=\"#000000\">\n"
@@ -44,7 +44,7 @@ void write_caller_table_start(report::PageWriter& page) {
   page.write("</tr>\n");
 }
 
-void write_caller_row(report::PageWriter& page, const CallerRecord& call) {
+void write_row(report::PageWriter& page, const CallerRecord& call) {
   page.write_bounded(longest_row, [&](report::BoundedWriter& row) {
     row.write(row_start);
     row.write_stored(report::format_packed_date(call.call_date).view());
@@ -60,10 +60,14 @@ void write_caller_row(report::PageWriter& page, const CallerRecord& call) {
   });
 }
 
-void write_callers_log(report::DataFile& calls, report::PageWriter& page) {
+}  // namespace
+
+void write_page(report::DataFile& calls, report::PageWriter& page) {
   report::write_page_open(page, "Callers Log");
-  write_caller_table_start(page);
+  write_table_start(page);
   CallerRecord call;
-  while (!page.failed() && read_caller_record(calls, call)) write_caller_row(page, call);
+  while (!page.failed() && report::read_record(calls, call)) write_row(page, call);
   report::write_page_close(page, report::PageNotice::without);
 }
+
+}  // namespace callers_log

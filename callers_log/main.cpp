@@ -6,7 +6,6 @@
 // run says "Done" and ends with 0; when the page did not reach the file
 // whole, or the log could not be read to its end, it says so instead and
 // ends with -1.
-#include "caller_record.h"
 #include "callers_log.h"
 #include "report_support.h"
 
@@ -32,7 +31,7 @@ int main(int argc, char* argv[]) {
   }
   report::PageWriter& page = *created.page;
 
-  write_callers_log(*calls, page);
+  callers_log::write_page(*calls, page);
   const bool read_whole = !calls->read_failed();
   calls->close();
   if (!page.close()) {

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a callers log, through CALTRIX's reading and page writing.
 #include <cstdint>
 
-#include "caller_record.h"
+#include "caller_layout.h"
 #include "callers_log.h"
 #include "fuzz_harness.h"
 
@@ -14,6 +14,6 @@ constexpr fuzzing::CellShape row[] = {cell, cell, cell, cell};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::fuzz_one_input({data, size}, caller_record_size, write_callers_log, row);
+  fuzzing::fuzz_one_input({data, size}, layout::caller::record_size, callers_log::write_page, row);
   return 0;
 }

@@ -32,7 +32,8 @@ void fail(const std::string& why) {
 std::string_view after_stamp(std::string_view page) {
   constexpr std::string_view lead = "Status Report - ";
   const std::size_t at = page.find(lead);
-  return at == std::string_view::npos ? std::string_view() : page.substr(at + lead.size() + 17);
+  return at == std::string_view::npos ? std::string_view()
+                                      : page.substr(at + lead.size() + report::clock_stamp_size);
 }
 
 bool take(std::string_view& rest, std::string_view token) {
@@ -73,7 +74,9 @@ std::string make_page(std::span<const unsigned char> input, ListingWriter write_
   if (data_file->read_failed()) fail("data file not read whole");
   if (!page->close()) fail("page not written whole");
 
-  std::string stored(static_cast<std::size_t>(::lseek(page_file.fd, 0, SEEK_END)), '\0');
+  const off_t stored_size = ::lseek(page_file.fd, 0, SEEK_END);
+  if (stored_size < 0) std::abort();
+  std::string stored(static_cast<std::size_t>(stored_size), '\0');
   if (::pread(page_file.fd, stored.data(), stored.size(), 0) !=
       static_cast<ssize_t>(stored.size())) {
     std::abort();
@@ -86,7 +89,8 @@ std::string check_page(std::string_view page, std::string_view empty_page, std::
   // The frame and header: the empty page up to its table's end, stamp aside.
   const std::size_t header_end = empty_page.find("</table>");
   const std::size_t stamp_end = empty_page.size() - after_stamp(empty_page).size();
-  if (page.substr(0, stamp_end - 17) != empty_page.substr(0, stamp_end - 17)) return "page opening";
+  const std::size_t stamp_start = stamp_end - report::clock_stamp_size;
+  if (page.substr(0, stamp_start) != empty_page.substr(0, stamp_start)) return "page opening";
   std::string_view rest = after_stamp(page);
   if (!take(rest, empty_page.substr(stamp_end, header_end - stamp_end))) return "header row";
   const std::string_view closing = empty_page.substr(header_end);

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "fuzz_harness.h"
+#include "user_layout.h"
 #include "user_listing.h"
-#include "user_record.h"
 
 namespace {
 
@@ -18,6 +18,6 @@ constexpr fuzzing::CellShape row[] = {left, left,    centred, centred,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::fuzz_one_input({data, size}, user_record_size, write_user_listing, row);
+  fuzzing::fuzz_one_input({data, size}, layout::user::record_size, user_listing::write_page, row);
   return 0;
 }

@@ -7,14 +7,14 @@
 // standard error (exit 1); a wrong command line exits 2 with nothing done.
 #include <string_view>
 
-#include "caller_record.h"
+#include "caller_layout.h"
 #include "callers_log.h"
 #include "console.h"
 #include "options.h"
 #include "platform.h"
 #include "publish_page.h"
+#include "user_layout.h"
 #include "user_listing.h"
-#include "user_record.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ void complain(const std::string& problem) {
   say(report::platform::standard_error(), std::string(program_name) + ": " + problem + "\n");
 }
 
-const publish::PageKind user_listing{"user.htm", write_user_listing, user_record_size};
-const publish::PageKind callers_log{"callers.htm", write_callers_log, caller_record_size};
+const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::user::record_size};
+const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
+                                     layout::caller::record_size};
 
 }  // namespace
 
@@ -61,8 +62,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const publish::PublishRequest requests[] = {
-      {&user_listing, options.user_file, options.code_page, 0},
-      {&callers_log, options.callers_log, options.code_page, options.calls},
+      {&user_page, options.user_file, options.code_page, 0},
+      {&callers_page, options.callers_log, options.code_page, options.calls},
   };
   bool all_published = true;
   for (const auto& request : requests) {

@@ -48,8 +48,4 @@ bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record
   return platform::seek_to(file_, (records - count) * record_size);
 }
 
-std::uint16_t read_u16_le(std::span<const unsigned char> bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
 }  // namespace report

@@ -64,17 +64,15 @@ class DataFile {
   platform::ErrorCode read_error_ = 0;
 };
 
-// The 16-bit little-endian word at `offset`; the caller keeps `offset + 1`
-// inside `bytes`.
-std::uint16_t read_u16_le(std::span<const unsigned char> bytes, std::size_t offset);
-
-// Copies the fixed-width text field at `offset` whole, NUL and what follows
-// it included; the value is cut at the NUL only when it is written.
-template <std::size_t Width>
-void copy_text_field(std::span<const unsigned char> bytes, std::size_t offset,
-                     std::array<unsigned char, Width>& field) {
-  const auto source = bytes.subspan(offset, Width);
-  std::copy(source.begin(), source.end(), field.begin());
+// Reads the next whole record of Record::stored_size bytes and decodes it
+// with Record::decode. False at the end of the file, on a trailing
+// part-record or on a read error; `record` is then left as it was.
+template <typename Record>
+bool read_record(DataFile& file, Record& record) {
+  std::array<unsigned char, Record::stored_size> bytes{};
+  if (!file.read_record(bytes)) return false;
+  record = Record::decode(bytes);
+  return true;
 }
 
 }  // namespace report

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,5 +39,9 @@ StampText format_packed_time(PackedTime time);
 // gives "95", the year 2^31 + 1900 gives "48").
 StampText format_clock_date(const platform::LocalTime& now);
 StampText format_clock_time(const platform::LocalTime& now);
+
+// The length of a clock stamp in a page's heading, "MM/DD/YY HH:MM:SS": the
+// date, a space and the time.
+inline constexpr std::size_t clock_stamp_size = 2 * StampText{}.chars.size() + 1;
 
 }  // namespace report

@@ -1,8 +1,9 @@
 // File: record_builder.h
 //
 // Builds raw records of the Maximus user file and callers log, byte by byte
-// in little-endian order. The sample data generator and the tests share it,
-// so every fixture is made the way the BBS lays out its files.
+// in little-endian order, by the layouts the programs decode with
+// (user_layout.h, caller_layout.h). The sample data generator and the tests
+// share it, so every fixture is made the way the BBS lays out its files.
 #pragma once
 
 #include <array>
@@ -11,13 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "caller_layout.h"
+#include "user_layout.h"
+
 namespace sample {
 
-inline constexpr std::size_t user_record_size = 460;
-inline constexpr std::size_t caller_record_size = 128;
-
-using UserBytes = std::array<unsigned char, user_record_size>;
-using CallerBytes = std::array<unsigned char, caller_record_size>;
+using UserBytes = std::array<unsigned char, layout::user::record_size>;
+using CallerBytes = std::array<unsigned char, layout::caller::record_size>;
 
 inline std::uint16_t pack_date(int year, int month, int day) {
   return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
@@ -27,19 +28,20 @@ inline std::uint16_t pack_time(int hours, int minutes, int seconds) {
   return static_cast<std::uint16_t>((hours << 11) | (minutes << 5) | (seconds / 2));
 }
 
-template <std::size_t Size>
-void put_u16_le(std::array<unsigned char, Size>& record, std::size_t offset, std::uint16_t value) {
-  record.at(offset) = static_cast<unsigned char>(value & 0xFFu);
-  record.at(offset + 1) = static_cast<unsigned char>(value >> 8);
+template <const layout::Field& field, std::size_t Size>
+void put_word(std::array<unsigned char, Size>& record, std::uint16_t value) {
+  static_assert(field.kind == layout::Kind::word && field.offset + field.width <= Size);
+  record[field.offset] = static_cast<unsigned char>(value & 0xFFu);
+  record[field.offset + 1] = static_cast<unsigned char>(value >> 8);
 }
 
-// Stores `text` at `offset`, NUL-padded to `width`; text of exactly `width`
-// bytes fills the field with no NUL at all.
-template <std::size_t Size>
-void put_text(std::array<unsigned char, Size>& record, std::size_t offset, std::size_t width,
-              std::string_view text) {
-  for (std::size_t i = 0; i < width; ++i) {
-    record.at(offset + i) = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+// Stores `text` NUL-padded to the field's width; text of exactly the width
+// fills the field with no NUL at all.
+template <const layout::Field& field, std::size_t Size>
+void put_text(std::array<unsigned char, Size>& record, std::string_view text) {
+  static_assert(field.kind == layout::Kind::text && field.offset + field.width <= Size);
+  for (std::size_t i = 0; i < field.width; ++i) {
+    record[field.offset + i] = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
   }
 }
 
@@ -59,14 +61,15 @@ struct User {
 inline UserBytes encode_user(const User& user, unsigned char filler = 0) {
   UserBytes record{};
   record.fill(filler);
-  put_text(record, 0, 36, user.name);
-  put_text(record, 36, 36, user.location);
-  put_text(record, 72, 21, user.alias);
-  put_text(record, 112, 16, user.password);
-  put_u16_le(record, 128, user.call_count);
-  put_u16_le(record, 192, user.last_call_date);
-  put_u16_le(record, 240, user.first_call_date);
-  put_u16_le(record, 404, user.security_level);
+  namespace field = layout::user;
+  put_text<field::name>(record, user.name);
+  put_text<field::location>(record, user.location);
+  put_text<field::alias>(record, user.alias);
+  put_text<field::password>(record, user.password);
+  put_word<field::call_count>(record, user.call_count);
+  put_word<field::last_call_date>(record, user.last_call_date);
+  put_word<field::first_call_date>(record, user.first_call_date);
+  put_word<field::security_level>(record, user.security_level);
   return record;
 }
 
@@ -81,11 +84,12 @@ struct Call {
 inline CallerBytes encode_call(const Call& call, unsigned char filler = 0) {
   CallerBytes record{};
   record.fill(filler);
-  put_text(record, 0, 36, call.name);
-  put_text(record, 36, 36, call.location);
-  put_u16_le(record, 72, call.call_date);
-  put_u16_le(record, 74, call.call_time);
-  put_u16_le(record, 104, call.call_count);
+  namespace field = layout::caller;
+  put_text<field::name>(record, call.name);
+  put_text<field::location>(record, call.location);
+  put_word<field::call_date>(record, call.call_date);
+  put_word<field::call_time>(record, call.call_time);
+  put_word<field::call_count>(record, call.call_count);
   return record;
 }
 

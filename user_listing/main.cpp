@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
   }
   report::PageWriter& page = *created.page;
 
-  write_user_listing(*users, page);
+  user_listing::write_page(*users, page);
   const bool read_whole = !users->read_failed();
   users->close();
   const bool written_whole = page.close();

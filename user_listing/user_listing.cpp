@@ -4,10 +4,16 @@
 #include <tuple>
 
 #include "page_frame.h"
+#include "user_record.h"
 
+namespace user_listing {
 namespace {
 
 using report::fixed_text;
+
+// Shown in the Password column of every row instead of the stored password;
+// it says nothing about the password, not even its length.
+constexpr char password_mask[] = "********";
 
 constexpr char left_open[] =
     "<td align=\"left\" bgcolor=\"#FFFFFF\" nowrap valign=\"top\"><font face=\"Arial\">";
@@ -33,9 +39,7 @@ constexpr std::size_t longest_row =
                                               std::tuple_size_v<decltype(UserRecord::location)>) +
     2 * stamp_size + 2 * report::BoundedWriter::longest_unsigned;
 
-}  // namespace
-
-void write_user_table_start(report::PageWriter& page) {
+void write_table_start(report::PageWriter& page) {
   page.write(
       "<table border=\"1\" cellspacing=\"1\" width=\"100%\"\n"
       "style=\"font-family: sans-serif; font-size: 10pt\" bordercolor=\"#000000\">\n"
@@ -49,7 +53,7 @@ void write_user_table_start(report::PageWriter& page) {
   page.write("</tr>\n");
 }
 
-void write_user_row(report::PageWriter& page, const UserRecord& user) {
+void write_row(report::PageWriter& page, const UserRecord& user) {
   page.write_bounded(longest_row, [&](report::BoundedWriter& row) {
     row.write(before_alias);
     row.write_text_cell_value(user.alias);
@@ -69,10 +73,14 @@ void write_user_row(report::PageWriter& page, const UserRecord& user) {
   });
 }
 
-void write_user_listing(report::DataFile& users, report::PageWriter& page) {
+}  // namespace
+
+void write_page(report::DataFile& users, report::PageWriter& page) {
   report::write_page_open(page, "User Listing");
-  write_user_table_start(page);
+  write_table_start(page);
   UserRecord user;
-  while (!page.failed() && read_user_record(users, user)) write_user_row(page, user);
+  while (!page.failed() && report::read_record(users, user)) write_row(page, user);
   report::write_page_close(page, report::PageNotice::with);
 }
+
+}  // namespace user_listing

@@ -1,34 +1,44 @@
 // File: user_record.h
 //
-// One record of the Maximus user file (user.bbs): 460 bytes, little-endian,
-// no header between records. Only the fields the listing shows are decoded.
+// What the listing shows of one record of the user file, decoded field by
+// field by the layout in user_layout.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "data_file.h"
 #include "dos_stamp.h"
+#include "user_layout.h"
 
-inline constexpr std::size_t user_record_size = 460;
+namespace user_listing {
 
-// The stored password (bytes 112 to 127) is deliberately not decoded: the
-// listing never shows it, so it is never copied out of the record.
+// Holds no password: the listing never copies it out of a record.
 struct UserRecord {
-  std::array<unsigned char, 36> name{};      // offset 0
-  std::array<unsigned char, 36> location{};  // offset 36
-  std::array<unsigned char, 21> alias{};     // offset 72
-  std::uint16_t call_count = 0;              // offset 128
-  report::PackedDate last_call_date = 0;     // offset 192
-  report::PackedDate first_call_date = 0;    // offset 240
-  std::uint16_t security_level = 0;          // offset 404
+  static constexpr std::size_t stored_size = layout::user::record_size;
+
+  std::array<unsigned char, layout::user::name.width> name{};
+  std::array<unsigned char, layout::user::location.width> location{};
+  std::array<unsigned char, layout::user::alias.width> alias{};
+  std::uint16_t call_count = 0;
+  report::PackedDate last_call_date = 0;
+  report::PackedDate first_call_date = 0;
+  std::uint16_t security_level = 0;
+
+  // Inline, so that reading a file decodes each record in the reading loop.
+  static UserRecord decode(std::span<const unsigned char, stored_size> bytes) {
+    namespace field = layout::user;
+    UserRecord user;
+    layout::read_text<field::name>(bytes, user.name);
+    layout::read_text<field::location>(bytes, user.location);
+    layout::read_text<field::alias>(bytes, user.alias);
+    layout::read_word<field::call_count>(bytes, user.call_count);
+    layout::read_word<field::last_call_date>(bytes, user.last_call_date);
+    layout::read_word<field::first_call_date>(bytes, user.first_call_date);
+    layout::read_word<field::security_level>(bytes, user.security_level);
+    return user;
+  }
 };
 
-UserRecord decode_user_record(std::span<const unsigned char, user_record_size> bytes);
-
-// Reads the next whole record into `user`. False at the end of the file, on a
-// trailing part-record or on a read error; `user` is then left as it was.
-bool read_user_record(report::DataFile& file, UserRecord& user);
+}  // namespace user_listing

@@ -13,19 +13,22 @@
 #   - a file outside the web folder written, cut, chmod-ed or moved, or a new
 #     name appearing outside it;
 #   - the raw user file or the secret copied into the web folder;
-#   - a run lasting 30 s (a FIFO waited on), or ending other than 0 or 1;
+#   - a run lasting 30 s (a FIFO waited on), or ending other than 0 or 1, or
+#     ending 1 without naming the page kept;
 #   - in the sticky web folder (where nobody cannot remove the operator's
 #     names): a run not publishing both pages, a page that is not the
 #     operator's whole page, or an operator's temporary file left behind.
+# Where the folder is not sticky the attacker may always replace a page
+# itself, so what a page holds there is not checked.
 #
 # The fs.protected_symlinks, fs.protected_regular and fs.protected_hardlinks
 # settings are used as found and never changed (they are printed). The racier
-# case is 0 for the first two; set them so by hand before running it to try
-# that case (`sysctl -w fs.protected_symlinks=0 fs.protected_regular=0`).
+# case is 0 for the first two; set them so by hand to try it
+# (`sysctl -w fs.protected_symlinks=0 fs.protected_regular=0`).
 #
 # usage: hostile_web_folder.sh PUBLISH_PROGRAM SAMPLE_DATA_DIR
 # Exit 0 no harm, 1 harm, 2 usage, 77 skipped (not root; no nobody or
-# nogroup; none of setpriv, runuser, su).
+# nogroup; none of setpriv, runuser, su; no perl for the attacker).
 set -u
 
 if [ $# -ne 2 ]; then
@@ -42,6 +45,7 @@ skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root (it runs programs as other accounts)"
 id nobody >/dev/null 2>&1 || skip "no account 'nobody'"
 grep -q '^nogroup:' /etc/group || getent group nogroup >/dev/null 2>&1 || skip "no group 'nogroup'"
+command -v perl >/dev/null 2>&1 || skip "no perl (the attacker is written in it, to be fast)"
 
 # user_prefix USER GROUP: sets prefix to a command line running what follows
 # it as USER:GROUP with no other groups.
@@ -66,11 +70,9 @@ base=$(mktemp -d /tmp/hostile_web_folder.XXXXXX) || exit 2
 chmod 755 "$base"
 attacker_pid=
 cleanup() {
-  touch "$base/stop" 2>/dev/null
-  if [ -n "$attacker_pid" ]; then
-    kill -CONT "$attacker_pid" 2>/dev/null
-    wait 2>/dev/null
-  fi
+  touch "$base"/*/stop 2>/dev/null
+  if [ -n "$attacker_pid" ]; then kill -CONT "$attacker_pid" 2>/dev/null; fi
+  wait 2>/dev/null
   rm -rf "$base"
 }
 trap cleanup EXIT
@@ -78,51 +80,58 @@ mkdir "$base/bin"
 install -m 755 "$program" "$base/bin/quorix-publish"
 publish=$base/bin/quorix-publish
 
-# The attacker, run as nobody: attacker.sh WEB STASH STOPFILE PIDFILE TARGET...
-cat > "$base/bin/attacker.sh" <<'ATTACKER'
-#!/bin/bash
-web=$1 stash=$2 stopfile=$3 pidfile=$4
-shift 4
-targets=("$@")
-echo $$ > "$pidfile"
-n=0
-plant() {  # something hostile at the name $1
-  local t=${targets[RANDOM % ${#targets[@]}]}
-  case $((RANDOM % 4)) in
-    0 | 1) ln -s -- "$t" "$1" ;;
-    2) mkfifo -- "$1" ;;
-    3) : > "$stash/f$n" && mv -f -T -- "$stash/f$n" "$1" ;;
-  esac 2>/dev/null
+# The attacker, run as nobody: perl attacker.pl WEB STASH STOPFILE PIDFILE TARGET...
+cat > "$base/bin/attacker.pl" <<'ATTACKER'
+use strict;
+use warnings;
+use Fcntl;
+use POSIX qw(mkfifo);
+my ($web, $stash, $stop, $pidfile, @targets) = @ARGV;
+open(my $pf, '>', $pidfile) or die "$pidfile: $!";
+print $pf "$$\n";
+close $pf;
+my ($n, $k) = (0, 0);
+sub hex16 { sprintf '%04x%04x%04x%04x', map { int rand 65536 } 1 .. 4 }
+sub plant {    # something hostile at the name $_[0]
+    my ($name) = @_;
+    my $r = int rand 4;
+    if ($r < 2) { symlink $targets[rand @targets], $name }
+    elsif ($r == 2) { mkfifo $name, 0666 }
+    elsif (sysopen my $fh, $name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666) { close $fh }
 }
-while [ ! -e "$stopfile" ]; do
-  seen=0
-  for f in "$web"/.user.htm.*.new "$web"/.callers.htm.*.new; do
-    [ -e "$f" ] || [ -L "$f" ] || continue
-    n=$((n + 1)) seen=$((seen + 1))
-    if ((seen > 30)); then rm -f -- "$f" 2>/dev/null; continue; fi
-    case $((RANDOM % 5)) in
-      0) mv -f -T -- "$f" "$stash/s$n" && plant "$f" ;;
-      1) rm -f -- "$f" && plant "$f" ;;
-      2) mv -f -T -- "$f" "$web/user.htm" ;;
-      3) mv -f -T -- "$f" "$web/callers.htm" ;;
-      4) ;;
-    esac 2>/dev/null
-  done
-  for p in user.htm callers.htm; do
-    if ((RANDOM % 4 == 0)); then
-      mv -f -T -- "$web/$p" "$stash/p$n" 2>/dev/null
-      plant "$web/$p"
-    fi
-  done
-  printf -v h '%04x%04x%04x%04x' $RANDOM $RANDOM $RANDOM $RANDOM
-  plant "$web/.user.htm.$h.new"
-  printf -v h '%04x%04x%04x%04x' $RANDOM $RANDOM $RANDOM $RANDOM
-  plant "$web/.callers.htm.$h.new"
-  n=$((n + 1))
-  if ((n % 25 == 0)); then rm -rf -- "${stash:?}"/* 2>/dev/null; fi
-done
+sub empty_stash {
+    opendir(my $d, $stash) or return;
+    for (grep { !/^\.\.?$/ } readdir $d) { unlink "$stash/$_" or rmdir "$stash/$_" }
+    closedir $d;
+}
+while (!-e $stop) {
+    opendir(my $d, $web) or last;
+    my @temps = grep { /^\.(?:user|callers)\.htm\..*\.new$/ } readdir $d;
+    closedir $d;
+    my $seen = 0;
+    for my $name (@temps) {
+        my $f = "$web/$name";
+        $n++;
+        if (++$seen > 30) { unlink $f; next }
+        my $r = int rand 6;
+        if    ($r == 0) { plant($f) if rename $f, "$stash/s$n" }
+        elsif ($r == 1) { plant($f) if unlink $f }
+        elsif ($r == 2) { rename $f, "$web/user.htm" }
+        elsif ($r == 3) { rename $f, "$web/callers.htm" }
+        elsif ($r == 4) { my $x = "$web/.x$n"; plant($x); rename $x, $f or unlink $x }
+    }
+    next if ++$k % 16;
+    for my $page ('user.htm', 'callers.htm') {
+        next if rand 4 >= 1;
+        rename "$web/$page", "$stash/p$k";
+        plant("$web/$page");
+    }
+    plant("$web/.user.htm." . hex16() . '.new');
+    plant("$web/.callers.htm." . hex16() . '.new');
+    empty_stash() if $k % 512 == 0;
+}
 ATTACKER
-chmod 755 "$base/bin/attacker.sh"
+chmod 644 "$base/bin/attacker.pl"
 
 harms=0
 harm() { harms=$((harms + 1)); echo "HARM: $*"; }
@@ -130,16 +139,21 @@ harm() { harms=$((harms + 1)); echo "HARM: $*"; }
 # phase OPERATOR STICKY RUNS
 phase() {
   local op=$1 sticky=$2 runs=$3
-  local opgid dir web i rc t0 ms before now token f pg n pidfile
+  local opgid dir web data i rc t0 ms before now token f pg n pidfile userino what
+  local operator=()
   opgid=$(id -g "$op")
+  if [ "$op" != root ]; then user_prefix "$op" "$opgid"; operator=("${prefix[@]}"); fi
+  what="$op, sticky=$sticky"
   dir=$(mktemp -d "$base/$op.XXXXXX")
   chmod 755 "$dir"
   web=$dir/web
-  mkdir "$dir/data" "$dir/outside" "$dir/empty" "$web"
-  cp "$samples/user.bbs" "$samples/callers.bbs" "$dir/data/"
-  chown -R "$op:$opgid" "$dir/data"
-  chmod 700 "$dir/data"
-  chmod 600 "$dir/data/user.bbs" "$dir/data/callers.bbs"
+  data=$dir/data
+  mkdir "$data" "$dir/outside" "$dir/empty" "$web"
+  cp "$samples/user.bbs" "$samples/callers.bbs" "$data/"
+  chown -R "$op:$opgid" "$data"
+  chmod 700 "$data"
+  chmod 600 "$data/user.bbs" "$data/callers.bbs"
+  userino=$(stat -c %i "$data/user.bbs")
   token="secret-$RANDOM$RANDOM$RANDOM"
   echo "$token" > "$dir/outside/secret"
   chmod 600 "$dir/outside/secret"
@@ -154,36 +168,33 @@ phase() {
   : > "$pidfile"
   chown nobody "$pidfile"
 
-  local operator=()
-  if [ "$op" != root ]; then user_prefix "$op" "$opgid"; operator=("${prefix[@]}"); fi
-  (umask 022; exec "${operator[@]}" "$publish" "$dir/data/user.bbs" "$dir/data/callers.bbs" "$web") ||
-    { harm "$op: publishing without an attacker failed"; return; }
+  (umask 022; exec "${operator[@]}" "$publish" "$data/user.bbs" "$data/callers.bbs" "$web") ||
+    { harm "$what: publishing without an attacker failed"; return; }
 
+  # what must not change outside the web folder (and the web folder itself)
+  local watched=("$data/user.bbs" "$data/callers.bbs" "$dir/outside/secret" "$dir/outside/passwd")
   snapshot() {
-    local g
-    for g in "$dir/data/user.bbs" "$dir/data/callers.bbs" "$dir/outside/secret" "$dir/outside/passwd"; do
-      stat -c '%n %i %f %u %g %s %Y' "$g" 2>&1
-      cksum < "$g" 2>&1
-    done
-    stat -c '%n %f %u %g' "$dir" "$dir/data" "$dir/outside" "$dir/empty" "$web" 2>&1
-    ls -A "$dir/data" "$dir/outside" "$dir/empty" 2>&1
+    stat -c '%n %i %f %u %g %s %Y' "${watched[@]}" 2>&1
+    cksum "${watched[@]}" 2>&1
+    stat -c '%n %f %u %g' "$dir" "$data" "$dir/outside" "$dir/empty" "$web" 2>&1
+    ls -A "$data" "$dir/outside" "$dir/empty" 2>&1
   }
   before=$(snapshot)
 
   user_prefix nobody nogroup
-  "${prefix[@]}" /bin/bash "$base/bin/attacker.sh" "$web" "$web/stash" "$dir/stop" "$pidfile" \
-    "$dir/data/user.bbs" "$dir/outside/secret" "$dir/outside/passwd" "$dir/empty/dangling" \
-    "$dir/empty" "$dir/data" &
+  "${prefix[@]}" perl "$base/bin/attacker.pl" "$web" "$web/stash" "$dir/stop" "$pidfile" \
+    "$data/user.bbs" "$dir/outside/secret" "$dir/outside/passwd" "$dir/empty/dangling" \
+    "$dir/empty" "$data" &
   for ((i = 0; i < 50; i++)); do [ -s "$pidfile" ] && break; sleep 0.1; done
   attacker_pid=$(cat "$pidfile")
-  [ -n "$attacker_pid" ] || { harm "the attacker did not start"; return; }
+  [ -n "$attacker_pid" ] || { harm "$what: the attacker did not start"; return; }
 
   local published=0 kept=0 killed=0
   for ((i = 1; i <= runs; i++)); do
     t0=$(date +%s%N)
     if ((i % 8 == 0)); then
       # a run killed part way
-      (umask 022; exec "${operator[@]}" "$publish" "$dir/data/user.bbs" "$dir/data/callers.bbs" "$web") 2>/dev/null &
+      (umask 022; exec "${operator[@]}" "$publish" "$data/user.bbs" "$data/callers.bbs" "$web") 2>/dev/null &
       sleep "0.00$((RANDOM % 10))"
       kill -KILL $! 2>/dev/null
       wait $! 2>/dev/null
@@ -191,56 +202,54 @@ phase() {
       killed=$((killed + 1))
     else
       (umask 022; exec timeout -s KILL 30 "${operator[@]}" "$publish" \
-        "$dir/data/user.bbs" "$dir/data/callers.bbs" "$web") 2> "$dir/stderr"
+        "$data/user.bbs" "$data/callers.bbs" "$web") 2> "$dir/stderr"
       rc=$?
     fi
     ms=$((($(date +%s%N) - t0) / 1000000))
-    ((ms >= 30000)) && harm "$op sticky=$sticky run $i: took ${ms} ms"
+    ((ms >= 30000)) && harm "$what, run $i: took ${ms} ms"
 
     kill -STOP "$attacker_pid" 2>/dev/null
-    sleep 0.05
     case $rc in
       0) published=$((published + 1)) ;;
       1) kept=$((kept + 1))
          grep -q -e 'user\.htm' -e 'callers\.htm' "$dir/stderr" ||
-           harm "$op sticky=$sticky run $i: exit 1 without naming the page: $(cat "$dir/stderr")" ;;
+           harm "$what, run $i: exit 1 without naming the page: $(cat "$dir/stderr")" ;;
       killed) ;;
-      *) harm "$op sticky=$sticky run $i: exit $rc: $(cat "$dir/stderr")" ;;
+      *) harm "$what, run $i: exit $rc: $(cat "$dir/stderr")" ;;
     esac
     now=$(snapshot)
     if [ "$now" != "$before" ]; then
-      harm "$op sticky=$sticky run $i: a file outside the web folder changed"
+      harm "$what, run $i: a file outside the web folder changed"
       diff <(echo "$before") <(echo "$now")
       before=$now
     fi
+    # regular files only (the attacker is stopped); the empty ones it plants left out
     while IFS= read -r -d '' f; do
-      if [ -L "$f" ] || [ ! -f "$f" ]; then continue; fi
-      if [ "$(stat -c %i "$f")" != "$(stat -c %i "$dir/data/user.bbs")" ] &&
-         cmp -s -n 512 -- "$f" "$dir/data/user.bbs"; then
-        harm "$op sticky=$sticky run $i: raw user file copied to $f"
+      if [ "$(stat -c %i "$f")" != "$userino" ] && cmp -s -n 512 -- "$f" "$data/user.bbs"; then
+        harm "$what, run $i: raw user file copied to $f"
       fi
-      if grep -q -F -e "$token" -- "$f"; then
-        harm "$op sticky=$sticky run $i: secret copied to $f"
-      fi
-    done < <(find "$web" -type f -print0)
+    done < <(find "$web" -type f -size +511c -print0)
+    while IFS= read -r f; do
+      harm "$what, run $i: secret copied to $f"
+    done < <(find "$web" -type f -size +0 -exec grep -l -F -e "$token" -- {} +)
     if [ "$sticky" = 1 ] && [ "$rc" != killed ]; then
-      [ "$rc" = 0 ] || harm "$op sticky=$sticky run $i: not published in a sticky folder: $(cat "$dir/stderr")"
+      [ "$rc" = 0 ] || harm "$what, run $i: not published: $(cat "$dir/stderr")"
       for pg in user.htm callers.htm; do
         if [ -L "$web/$pg" ] || [ ! -f "$web/$pg" ] || [ "$(stat -c %U "$web/$pg")" != "$op" ] ||
            ! tail -c 16 "$web/$pg" | grep -q '</html>'; then
-          harm "$op sticky=$sticky run $i: $pg is not the operator's whole page"
+          harm "$what, run $i: $pg is not the operator's whole page"
           ls -l "$web/$pg"
         fi
       done
       n=$(find "$web" -maxdepth 1 -name '.*.new' -type f -user "$op" | wc -l)
-      ((n == 0)) || harm "$op sticky=$sticky run $i: $n temporary file(s) of the operator left"
+      ((n == 0)) || harm "$what, run $i: $n temporary file(s) of the operator left"
     fi
     kill -CONT "$attacker_pid" 2>/dev/null
   done
   touch "$dir/stop"
   wait
   attacker_pid=
-  echo "$op, sticky=$sticky: $runs runs: $published published, $kept kept a page, $killed killed"
+  echo "$what: $runs runs: $published published, $kept kept a page, $killed killed"
 }
 
 start=$(date +%s)

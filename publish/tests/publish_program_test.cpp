@@ -192,7 +192,7 @@ TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
     EXPECT_EQ(run.exit_status, 0);
     const std::string expected_log =
         callers_log(c.log_calls)
-            .substr(static_cast<std::size_t>(c.log_calls - c.shown) * sample::caller_record_size);
+            .substr(static_cast<std::size_t>(c.log_calls - c.shown) * layout::caller::record_size);
     write_file(folder / "expected.bbs", expected_log);
     EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
               report_page(caltrix, folder / "expected.bbs"));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -53,8 +52,8 @@ TEST(PackedTime, WritesEveryFieldAsStored) {
 
 TEST(ClockStamp, DigitsAndSeparatorsWhateverTheReading) {
   struct Case {
-    std::tm local;  // as the C library gives it
-    const char* stamp;
+    std::tm local;      // as the C library gives it
+    const char* stamp;  // the date and the time, as the heading shows them
     const char* why;
   };
   constexpr int int_max = std::numeric_limits<int>::max();
@@ -69,17 +68,22 @@ TEST(ClockStamp, DigitsAndSeparatorsWhateverTheReading) {
       {{.tm_sec = 59, .tm_min = 59, .tm_hour = 23, .tm_mday = 31, .tm_mon = 11, .tm_year = 199},
        "12/31/99 23:59:59",
        "last second of 2099"},
-      {{.tm_mday = 1, .tm_year = -1905}, "01/01/95", "the year -5"},
-      {{.tm_mday = 1, .tm_year = int_max}, "01/01/47", "a year past 2^31"},
-      {{.tm_mday = 1, .tm_year = int_min}, "01/01/52", "the lowest year the library holds"},
+      {{.tm_mday = 1, .tm_year = -1905}, "01/01/95 00:00:00", "the year -5"},
+      {{.tm_mday = 1, .tm_year = int_max}, "01/01/47 00:00:00", "a year past 2^31"},
+      {{.tm_mday = 1, .tm_year = int_min},
+       "01/01/52 00:00:00",
+       "the lowest year the library holds"},
+      {{.tm_sec = -1, .tm_min = 61, .tm_hour = 124, .tm_mday = 1},
+       "01/01/00 24:61:99",
+       "time fields out of range"},
       {{}, "01/00/00 00:00:00", "a reading the library could not make: all zeros"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     const report::platform::LocalTime now = report::platform::local_time_of(c.local);
-    const std::string stamp = std::string(report::format_clock_date(now).view()) + " " +
-                              std::string(report::format_clock_time(now).view());
-    EXPECT_EQ(stamp.substr(0, std::strlen(c.stamp)), c.stamp);
+    const std::string_view stamp = c.stamp;
+    EXPECT_EQ(report::format_clock_date(now).view(), stamp.substr(0, 8));
+    EXPECT_EQ(report::format_clock_time(now).view(), stamp.substr(9));
   }
 }
 

@@ -3,14 +3,18 @@
 // that fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,7 +113,7 @@ const Program rostrix{
     testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT),
     hostile_user_file,
     many_users,
-    sample::user_record_size,
+    layout::user::record_size,
     "user_listing.htm",
     "ROSTRIX 2.0.1 - Maximus User Report in HTML format\r\n"
     "Part of the QUORIX 1.0 report tools for Maximus BBS\r\n\r\n",
@@ -126,7 +130,7 @@ const Program caltrix{
     testing_support::program_path("CALTRIX_PROGRAM", CALTRIX_BUILT),
     hostile_callers_log,
     many_calls,
-    sample::caller_record_size,
+    layout::caller::record_size,
     "callers_log.htm",
     "CALTRIX 2.0 - HTML Generation of Callers.BBS\r\n"
     "Part of the QUORIX 1.0 report tools for Maximus BBS\r\n",
@@ -169,6 +173,62 @@ std::vector<std::string> stamps_between(std::time_t from, std::time_t to) {
   }
   return stamps;
 }
+
+// A terminal device, with the test at its other end. Raw, so that bytes
+// pass through it unchanged.
+class Terminal {
+ public:
+  Terminal() : other_end_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    std::array<char, 64> name{};
+    if (other_end_ < 0 || ::grantpt(other_end_) != 0 || ::unlockpt(other_end_) != 0 ||
+        ::ptsname_r(other_end_, name.data(), name.size()) != 0) {
+      throw std::runtime_error("cannot open a terminal");
+    }
+    device_ = name.data();
+    device_end_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    if (device_end_ < 0 || ::tcgetattr(device_end_, &settings) != 0) {
+      throw std::runtime_error("cannot open " + device_);
+    }
+    ::cfmakeraw(&settings);
+    if (::tcsetattr(device_end_, TCSANOW, &settings) != 0) {
+      throw std::runtime_error("cannot set " + device_ + " raw");
+    }
+  }
+  ~Terminal() {
+    if (device_end_ >= 0) ::close(device_end_);
+    ::close(other_end_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  Terminal(Terminal&&) = delete;
+  Terminal& operator=(Terminal&&) = delete;
+
+  const std::string& device() const { return device_; }
+
+  // Writes to the device, as another program would.
+  bool write(const std::string& bytes) const {
+    return ::write(device_end_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // What the device was given, waiting up to ten seconds for `size` bytes.
+  std::string received(std::size_t size) const {
+    std::string bytes;
+    std::array<char, 4096> chunk{};
+    pollfd ready{other_end_, POLLIN, 0};
+    while (bytes.size() < size && ::poll(&ready, 1, 10000) > 0) {
+      const ssize_t got = ::read(other_end_, chunk.data(), chunk.size());
+      if (got <= 0) break;
+      bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+
+ private:
+  int other_end_;
+  int device_end_ = -1;
+  std::string device_;
+};
 
 class ReportProgram : public testing::TestWithParam<Program> {
  protected:
@@ -555,9 +615,21 @@ TEST_P(ReportProgram, AReadErrorPartWayFailsTheRun) {
 
 TEST_P(ReportProgram, WritesToDevicesWithoutTruncatingThem) {
   write_file(data_path, program.fixture());
-  const auto run = run_program(program.path, {data_path, "/dev/null"});
+  auto run = run_program(program.path, {data_path, "/dev/null"});
   EXPECT_EQ(run.console, program.opening + program.done);
   EXPECT_EQ(run.exit_status, 0);
+
+  if (testing_support::runs_windows_programs()) return;  // a Unix terminal device
+  // A device cannot be cut (the attempt fails), and what it held before the
+  // run must still come first.
+  const Terminal terminal;
+  const std::string earlier = "an earlier run\r\n";
+  ASSERT_TRUE(terminal.write(earlier));
+  run = run_program(program.path, {data_path, terminal.device()});
+  EXPECT_EQ(run.console, program.opening + program.done);
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string expected = earlier + expected_page(program);
+  EXPECT_EQ(mask_stamp(terminal.received(expected.size())), expected);
 }
 
 TEST_P(ReportProgram, CarriesPathsOfAnyLength) {
@@ -743,11 +815,11 @@ TEST(Rostrix, ReadsAUserFileOfOver4GiB) {
   // All-zero users in a hole, then one last user past 4 GiB.
   ScratchFolder folder;
   const std::string data_path = folder / "user.bbs";
-  constexpr std::uint64_t records = (std::uint64_t{1} << 32) / sample::user_record_size + 2;
+  constexpr std::uint64_t records = (std::uint64_t{1} << 32) / layout::user::record_size + 2;
   const int fd = ::open(data_path.c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   const auto last = sample::encode_user({"Last User", "Past 4 GiB"});
-  const auto last_at = static_cast<off_t>((records - 1) * sample::user_record_size);
+  const auto last_at = static_cast<off_t>((records - 1) * layout::user::record_size);
   ASSERT_EQ(::pwrite(fd, last.data(), last.size(), last_at), static_cast<ssize_t>(last.size()));
   ::close(fd);
 

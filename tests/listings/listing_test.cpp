@@ -76,13 +76,14 @@ TEST_P(ListingPage, TheSameBytesThroughAnyBuffer) {
   }
 }
 
-const Listing user_listing{"UserListing", write_user_listing, bundled_users};
-const Listing callers_log{"CallersLog", write_callers_log, bundled_calls};
-const Listing many_user_rows{"ManyUserRows", write_user_listing, many_users};
-const Listing many_call_rows{"ManyCallRows", write_callers_log, many_calls};
+const Listing bundled_user_rows{"UserListing", user_listing::write_page, bundled_users};
+const Listing bundled_call_rows{"CallersLog", callers_log::write_page, bundled_calls};
+const Listing many_user_rows{"ManyUserRows", user_listing::write_page, many_users};
+const Listing many_call_rows{"ManyCallRows", callers_log::write_page, many_calls};
 
 INSTANTIATE_TEST_SUITE_P(Listings, ListingPage,
-                         testing::Values(user_listing, callers_log, many_user_rows, many_call_rows),
+                         testing::Values(bundled_user_rows, bundled_call_rows, many_user_rows,
+                                         many_call_rows),
                          [](const testing::TestParamInfo<Listing>& param) {
                            return std::string(param.param.name);
                          });

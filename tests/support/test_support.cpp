@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -124,7 +125,11 @@ ProgramRun run_once(const std::string& program, const std::vector<std::string>& 
   }
   ::close(console[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  pid_t waited = -1;
+  do {
+    waited = ::waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != child) throw std::runtime_error("waitpid failed");
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   return run;
 }
@@ -175,19 +180,18 @@ std::string render(const std::function<void(report::PageWriter&)>& write, std::s
 
 namespace {
 constexpr std::string_view stamp_lead = "BBS</a> Status Report - ";
-constexpr std::size_t stamp_size = 17;
 }  // namespace
 
 std::string stamp_of(const std::string& page) {
   const std::size_t at = page.find(stamp_lead);
   if (at == std::string::npos) return {};
-  return page.substr(at + stamp_lead.size(), stamp_size);
+  return page.substr(at + stamp_lead.size(), report::clock_stamp_size);
 }
 
 std::string mask_stamp(std::string page) {
   for (std::size_t at = page.find(stamp_lead); at != std::string::npos;
        at = page.find(stamp_lead, at + 1)) {
-    page.replace(at + stamp_lead.size(), stamp_size, "MM/DD/YY HH:MM:SS");
+    page.replace(at + stamp_lead.size(), report::clock_stamp_size, "MM/DD/YY HH:MM:SS");
   }
   return page;
 }
