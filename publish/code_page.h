@@ -17,9 +17,9 @@ namespace publish {
 using report::Utf8Char;
 
 struct CodePage {
-  std::string_view name;           // as an operator writes it: "CP437"
-  std::string_view description;    // for --help: "DOS Latin US (the IBM PC's own)"
-  report::CodePageToUtf8 to_utf8;  // every byte 0x00..0xFF
+  std::string_view name;                      // as an operator writes it: "CP437"
+  std::string_view description;               // for --help: "DOS Latin US (the IBM PC's own)"
+  std::array<report::Utf8Char, 256> to_utf8;  // every byte 0x00..0xFF
 };
 
 // The code page called `name`, or nullptr. Case does not matter, and the

@@ -30,9 +30,6 @@ class WebFolder {
   static bool open(const Path& path, WebFolder& folder, ErrorCode& error);
 
   WebFolder() = default;
-  WebFolder(const WebFolder&) = delete;
-  WebFolder& operator=(const WebFolder&) = delete;
-  ~WebFolder();
 
   // The folder's path, and that of `name` in it, for messages.
   std::string path() const { return report::platform::printable(path_); }
@@ -66,7 +63,7 @@ class WebFolder {
 
  private:
   Path path_;
-  Handle handle_ = report::platform::no_handle;
+  File folder_;
 #ifdef _WIN32
   std::wstring wide_path_;
 #endif

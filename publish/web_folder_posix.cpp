@@ -38,12 +38,8 @@ bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
     return false;
   }
   folder.path_ = path;
-  folder.handle_ = fd;
+  folder.folder_ = File::owned(fd, {}, false);
   return true;
-}
-
-WebFolder::~WebFolder() {
-  if (handle_ != report::platform::no_handle) ::close(descriptor(handle_));
 }
 
 std::string WebFolder::path_of(const std::string& name) const {
@@ -52,7 +48,7 @@ std::string WebFolder::path_of(const std::string& name) const {
 
 report::platform::Opened WebFolder::create_new(const std::string& name) const {
   report::platform::Opened created;
-  const int fd = ::openat(descriptor(handle_), name.c_str(),
+  const int fd = ::openat(descriptor(folder_), name.c_str(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
   struct stat status {};
   if (fd < 0 || ::fstat(fd, &status) != 0) {
@@ -68,7 +64,7 @@ report::platform::Opened WebFolder::create_new(const std::string& name) const {
 
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
   struct stat status {};
-  if (::fstatat(descriptor(handle_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return false;
   }
   return report::platform::same_file(identity_of(status), file);
@@ -87,22 +83,22 @@ bool WebFolder::publish(const File& file, const std::string& from, const std::st
     error = ENOENT;
     return false;
   }
-  if (::renameat(descriptor(handle_), from.c_str(), descriptor(handle_), to.c_str()) != 0) {
+  if (::renameat(descriptor(folder_), from.c_str(), descriptor(folder_), to.c_str()) != 0) {
     error = static_cast<ErrorCode>(errno);
     return false;
   }
   // Some file systems keep no record of a folder's own changes: no matter.
-  (void)::fsync(descriptor(handle_));
+  (void)::fsync(descriptor(folder_));
   return true;
 }
 
 void WebFolder::remove(const std::string& name) const {
-  (void)::unlinkat(descriptor(handle_), name.c_str(), 0);
+  (void)::unlinkat(descriptor(folder_), name.c_str(), 0);
 }
 
 std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
   std::vector<std::string> names;
-  const int listing = ::openat(descriptor(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listing = ::openat(descriptor(folder_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return names;
   DIR* folder = ::fdopendir(listing);
   if (folder == nullptr) {
@@ -118,7 +114,7 @@ std::vector<std::string> WebFolder::names_starting(const std::string& prefix) co
 }
 
 void WebFolder::remove_if_abandoned(const std::string& name) const {
-  const int fd = ::openat(descriptor(handle_), name.c_str(),
+  const int fd = ::openat(descriptor(folder_), name.c_str(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
   struct stat status {};

@@ -61,12 +61,8 @@ bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
   if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
   folder.path_ = path;
   folder.wide_path_ = wide;
-  folder.handle_ = reinterpret_cast<Handle>(handle);
+  folder.folder_ = File::owned(reinterpret_cast<Handle>(handle), {}, false);
   return true;
-}
-
-WebFolder::~WebFolder() {
-  if (handle_ != report::platform::no_handle) CloseHandle(native(handle_));
 }
 
 std::string WebFolder::path_of(const std::string& name) const {

@@ -75,10 +75,10 @@ PageCreation create_page_file(const platform::Path& path, const platform::FileId
   // is kept, for it may be a data file.
   long long got = -1;
   std::array<char, page_check_size> start{};
-  if (target.start_access == platform::StartAccess::through_handle) {
+  if (target.start_access == platform::Opened::StartAccess::through_handle) {
     got = platform::read_start(file, start.data(), start.size());
     if (got < 0) return refused(PageRefusal::failed);
-  } else if (target.start_access == platform::StartAccess::unavailable) {
+  } else if (target.start_access == platform::Opened::StartAccess::unavailable) {
     return refused(PageRefusal::failed);
   }
   if (got > 0 && std::memchr(start.data(), '\0', static_cast<std::size_t>(got)) != nullptr) {

@@ -72,9 +72,6 @@ struct Utf8Char {
   std::uint8_t size;
 };
 
-// Every byte of a code page in UTF-8.
-using CodePageToUtf8 = std::array<Utf8Char, 256>;
-
 // Writes one piece of a page whose greatest length is known in advance (a
 // row) straight into the page writer's buffer, with no check per part: the
 // room was made once for the whole piece. Given out by
@@ -100,7 +97,7 @@ class BoundedWriter {
 
  private:
   friend class PageWriter;
-  BoundedWriter(char* at, const CodePageToUtf8* to_utf8) : at_(at), to_utf8_(to_utf8) {}
+  BoundedWriter(char* at, const std::array<Utf8Char, 256>* to_utf8) : at_(at), to_utf8_(to_utf8) {}
 
   void put(std::string_view bytes) {
     std::memcpy(at_, bytes.data(), bytes.size());
@@ -108,7 +105,7 @@ class BoundedWriter {
   }
 
   char* at_;
-  const CodePageToUtf8* to_utf8_;
+  const std::array<Utf8Char, 256>* to_utf8_;
 };
 
 // A buffered writer over one open file, pipe, device or console, for one
@@ -149,7 +146,7 @@ class PageWriter {
   // From now on, writes each high-bit byte of record text as the UTF-8 form
   // `table` gives it (kept by the caller for the writer's life). Only record
   // text can hold such bytes: the page's own texts are ASCII.
-  void convert_record_text(const CodePageToUtf8& table) { to_utf8_ = &table; }
+  void convert_record_text(const std::array<Utf8Char, 256>& table) { to_utf8_ = &table; }
   bool writes_utf8() const { return to_utf8_ != nullptr; }
 
   // Writes `value` in decimal, without padding.
@@ -208,7 +205,7 @@ class PageWriter {
   std::size_t used_ = 0;
   bool failed_ = false;
   platform::ErrorCode write_error_ = 0;
-  const CodePageToUtf8* to_utf8_ = nullptr;
+  const std::array<Utf8Char, 256>* to_utf8_ = nullptr;
   std::unique_ptr<char[]> scratch_;
   std::size_t scratch_size_ = 0;
   bool in_scratch_ = false;

@@ -28,9 +28,8 @@ std::vector<Path> command_line_arguments(int argc, char* argv[]);
 // `path` as text for a message: as it is on POSIX, UTF-8 on Windows.
 std::string printable(const Path& path);
 
-// A POSIX file descriptor, or a Windows HANDLE; -1 is neither.
+// A POSIX file descriptor, or a Windows HANDLE.
 using Handle = std::intptr_t;
-inline constexpr Handle no_handle = -1;
 
 // Names one file, whatever path led to it: device and inode, or volume
 // serial number and file index. Not known for what the system cannot name
@@ -64,6 +63,9 @@ enum class PageLock {
 // close(), and a lock taken on it through try_lock_page is given up.
 class File {
  public:
+  // A handle that is no open file (-1 on both kinds of system).
+  static constexpr Handle no_handle = -1;
+
   File() = default;
   static File owned(Handle handle, const FileIdentity& identity, bool is_regular_file) {
     File file;
@@ -117,15 +119,15 @@ class File {
   bool locked_ = false;
 };
 
-// Whether the start of a file opened for writing can be looked at.
-enum class StartAccess {
-  through_handle,         // the handle reads as well as writes
-  denied_by_permissions,  // its permissions let this account write it, not read it
-  unavailable,            // it cannot be read, for any other reason
-};
-
 // What an open gives: the file, or why not.
 struct Opened {
+  // Whether the start of a file opened for writing can be looked at.
+  enum class StartAccess {
+    through_handle,         // the handle reads as well as writes
+    denied_by_permissions,  // its permissions let this account write it, not read it
+    unavailable,            // it cannot be read, for any other reason
+  };
+
   File file;  // not open when the call failed
   ErrorCode error = 0;
   StartAccess start_access = StartAccess::through_handle;

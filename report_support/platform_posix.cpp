@@ -75,7 +75,7 @@ std::string error_text(ErrorCode error) { return std::strerror(static_cast<int>(
 
 bool File::close() {
   if (!is_open()) return false;
-  const int fd = static_cast<int>(std::exchange(handle_, no_handle));
+  const int fd = static_cast<int>(std::exchange(handle_, File::no_handle));
   if (!borrowed_) return ::close(fd) == 0;
   if (locked_) (void)::flock(fd, LOCK_UN);
   return true;
@@ -122,9 +122,10 @@ Opened open_for_writing(const Path& path) {
     return failure(error);
   }
   Opened opened = owned(fd, status);
-  opened.start_access = readable                           ? StartAccess::through_handle
-                        : permissions_deny_reading(status) ? StartAccess::denied_by_permissions
-                                                           : StartAccess::unavailable;
+  opened.start_access = readable ? Opened::StartAccess::through_handle
+                        : permissions_deny_reading(status)
+                            ? Opened::StartAccess::denied_by_permissions
+                            : Opened::StartAccess::unavailable;
   return opened;
 }
 

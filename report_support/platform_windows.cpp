@@ -110,7 +110,7 @@ std::string error_text(ErrorCode error) {
 
 bool File::close() {
   if (!is_open()) return false;
-  const auto handle = reinterpret_cast<HANDLE>(std::exchange(handle_, no_handle));
+  const auto handle = reinterpret_cast<HANDLE>(std::exchange(handle_, File::no_handle));
   if (!borrowed_) return CloseHandle(handle) != 0;
   if (locked_) {
     OVERLAPPED at = far_past_the_end();
@@ -146,7 +146,8 @@ Opened open_for_writing(const Path& path) {
   opened.file = owned(file);
   // Windows gives no plain answer to whether an access list lets this
   // account write a file but not read it, so such a file is not told apart.
-  opened.start_access = readable ? StartAccess::through_handle : StartAccess::unavailable;
+  opened.start_access =
+      readable ? Opened::StartAccess::through_handle : Opened::StartAccess::unavailable;
   return opened;
 }
 
