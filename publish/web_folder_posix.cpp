@@ -105,6 +105,8 @@ std::vector<std::string> WebFolder::names_starting(const std::string& prefix) co
     ::close(listing);
     return names;
   }
+  // One thread reads this listing; readdir_r is the deprecated one.
+  // cppcheck-suppress readdirCalled
   while (const dirent* entry = ::readdir(folder)) {
     const std::string name = entry->d_name;
     if (name.starts_with(prefix)) names.push_back(name);

@@ -22,7 +22,7 @@ std::vector<std::string> records_of(std::size_t size, std::size_t record_size,
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
   write_file(path, bytes);
 
-  auto file = report::DataFile::open(path.c_str(), block_size);
+  auto file = report::DataFile::open(path, block_size);
   EXPECT_TRUE(file);
   if (!file) return {};
   std::vector<std::string> records;
@@ -67,8 +67,8 @@ TEST(DataFile, YieldsEveryWholeRecordAndDropsATrailingPart) {
 
 TEST(DataFile, OpensOnlyWhatCanBeReadAsAFile) {
   ScratchFolder folder;
-  EXPECT_FALSE(report::DataFile::open((folder / "missing.bbs").c_str()));
-  EXPECT_FALSE(report::DataFile::open(folder.path().c_str()));
+  EXPECT_FALSE(report::DataFile::open(folder / "missing.bbs"));
+  EXPECT_FALSE(report::DataFile::open(folder.path().string()));
   EXPECT_FALSE(report::DataFile::open(""));
 }
 
