@@ -103,7 +103,16 @@ std::optional<std::string> publish_page(const WebFolder& folder, const PublishRe
   }
   ErrorCode error = 0;
   if (!new_file->publish_as(page.file(), page_name, error)) {
+    if (!folder.names_file(new_file->name(), page.file().identity())) {
+      return "the new page " + folder.path_of(new_file->name()) +
+             " was moved or replaced by another process" + kept;
+    }
     return "cannot replace " + folder.path_of(page_name) + because(error) + kept;
+  }
+  // Another account that may write the folder can replace the page at any
+  // moment; a run says so when it sees it, rather than claim the page.
+  if (!folder.names_file(page_name, page.file().identity())) {
+    return folder.path_of(page_name) + " was replaced by another process as it was published";
   }
   return std::nullopt;
 }
