@@ -40,6 +40,17 @@ bool DataFile::read_record(std::span<unsigned char> record) {
   return true;
 }
 
+std::span<const unsigned char> DataFile::next_record(std::size_t size) {
+  if (block_used_ - block_pos_ >= size && size > 0) {
+    const std::span<const unsigned char> record(block_.get() + block_pos_, size);
+    block_pos_ += size;
+    return record;
+  }
+  straddling_.resize(size);
+  if (!read_record(straddling_)) return {};
+  return straddling_;
+}
+
 bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size) {
   const long long size = platform::regular_file_size(file_);
   if (size < 0) return false;

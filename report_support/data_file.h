@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform.h"
 
@@ -35,6 +36,11 @@ class DataFile {
   // the file, on a trailing part-record and on a read error; the contents of
   // `record` are then meaningless, and every later call is false as well.
   bool read_record(std::span<unsigned char> record);
+
+  // The next record of `size` bytes, read where it lies when the block
+  // holds it whole (else through a copy); valid until the next read. Empty
+  // where read_record would give false.
+  std::span<const unsigned char> next_record(std::size_t size);
 
   // Whether the reading was ended by a read error rather than by the end of
   // the file (a trailing part-record is not an error), and the system's why.
@@ -62,6 +68,7 @@ class DataFile {
   bool at_end_ = false;
   bool read_failed_ = false;
   platform::ErrorCode read_error_ = 0;
+  std::vector<unsigned char> straddling_;  // a record the block ends inside
 };
 
 // Reads the next whole record of Record::stored_size bytes and decodes it
@@ -69,9 +76,9 @@ class DataFile {
 // part-record or on a read error; `record` is then left as it was.
 template <typename Record>
 bool read_record(DataFile& file, Record& record) {
-  std::array<unsigned char, Record::stored_size> bytes{};
-  if (!file.read_record(bytes)) return false;
-  record = Record::decode(bytes);
+  const auto bytes = file.next_record(Record::stored_size);
+  if (bytes.empty()) return false;
+  record = Record::decode(bytes.template first<Record::stored_size>());
   return true;
 }
 
