@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,24 @@ std::string known_code_page_names() {
     names += page.name;
   }
   return names;
+}
+
+// Whether `argument` is the option `name`, alone or as "name=value".
+bool names_option(std::string_view argument, std::string_view name) {
+  return argument.starts_with(name) &&
+         (argument.size() == name.size() || argument[name.size()] == '=');
+}
+
+// The value of the option in `argument`: after its '=', or else the next
+// argument, which `at` then moves past. Nothing when there is none.
+std::optional<std::string> option_value(std::string_view argument,
+                                        std::span<const report::platform::Path> arguments,
+                                        std::size_t& at) {
+  if (const auto equals = argument.find('='); equals != std::string_view::npos) {
+    return std::string(argument.substr(equals + 1));
+  }
+  if (at + 1 >= arguments.size()) return std::nullopt;
+  return report::platform::printable(arguments[++at]);
 }
 
 }  // namespace
@@ -50,29 +69,18 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
       return options;
     } else if (argument == "--utf8") {
       utf8 = true;
-    } else if (argument == "--codepage" || argument.starts_with("--codepage=")) {
-      std::string name;
-      if (argument.starts_with("--codepage=")) {
-        name = argument.substr(argument.find('=') + 1);
-      } else if (at + 1 < arguments.size()) {
-        name = report::platform::printable(arguments[++at]);
-      } else {
-        return usage_error("--codepage needs a code page name");
-      }
-      code_page = find_code_page(name);
+    } else if (names_option(argument, "--codepage")) {
+      const auto name = option_value(argument, arguments, at);
+      if (!name) return usage_error("--codepage needs a code page name");
+      code_page = find_code_page(*name);
       if (code_page == nullptr) {
-        return usage_error("unknown code page '" + name + "' (known: " + known_code_page_names() +
+        return usage_error("unknown code page '" + *name + "' (known: " + known_code_page_names() +
                            ")");
       }
-    } else if (argument == "--calls" || argument.starts_with("--calls=")) {
-      std::string count;
-      if (argument.starts_with("--calls=")) {
-        count = argument.substr(argument.find('=') + 1);
-      } else if (at + 1 < arguments.size()) {
-        count = report::platform::printable(arguments[++at]);
-      } else {
-        return usage_error("--calls needs a number of calls");
-      }
+    } else if (names_option(argument, "--calls")) {
+      const auto value = option_value(argument, arguments, at);
+      if (!value) return usage_error("--calls needs a number of calls");
+      const std::string& count = *value;
       const auto [end, error] =
           std::from_chars(count.data(), count.data() + count.size(), options.calls);
       if (count.empty() || error != std::errc() || end != count.data() + count.size() ||
