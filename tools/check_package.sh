@@ -61,6 +61,16 @@ remove_as_the_readme_says() {
 listing() { (cd "$1" && find . -mindepth 1 | sort); }
 
 # Those of the paths given that exist.
+# Fails, showing the difference, unless the listing `now` is `before`.
+same_as_before() {
+  local what=$1 before=$2 now=$3
+  if [ "$now" != "$before" ]; then
+    echo "$what" >&2
+    diff <(echo "$before") <(echo "$now") >&2
+    exit 1
+  fi
+}
+
 present() {
   local path
   for path in "$@"; do
@@ -98,12 +108,7 @@ mkdir -p "$prefix"/{bin,etc,games,include,lib,sbin,share/man,src}
 before=$(listing "$prefix")
 cmake --install "$build" --prefix "$prefix" >/dev/null
 remove_as_the_readme_says "$prefix"
-left=$(listing "$prefix")
-if [ "$left" != "$before" ]; then
-  echo "left behind in the prefix:" >&2
-  diff <(echo "$before") <(echo "$left") >&2
-  exit 1
-fi
+same_as_before "left behind in the prefix:" "$before" "$(listing "$prefix")"
 
 echo "== the Debian package"
 deb=$(ls "$build"/quorix_*_"$(dpkg --print-architecture)".deb)
@@ -139,12 +144,7 @@ done
 test -x /usr/share/doc/quorix/examples/run-bbs.sh
 dpkg --purge quorix >/dev/null
 deb_installed=false
-left=$(present "${package_paths[@]}")
-if [ "$left" != "$before" ]; then
-  echo "purging quorix did not put back what was there:" >&2
-  diff <(echo "$before") <(echo "$left") >&2
-  exit 1
-fi
+same_as_before "purging quorix did not put back what was there:" "$before" "$(present "${package_paths[@]}")"
 if dpkg-query -W quorix >/dev/null 2>&1; then
   echo "dpkg still knows quorix after the purge" >&2
   exit 1
@@ -194,10 +194,5 @@ test "$(head -n 4 "$scratch/www/user.htm" | tr -d '\r')" = "$(printf '%s\n' '<ht
   '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">')"
 remove_as_the_readme_says /usr/local
 installed_in_usr_local=false
-left=$(present "${usr_local_paths[@]}")
-if [ "$left" != "$before" ]; then
-  echo "/usr/local after the README's removal steps:" >&2
-  diff <(echo "$before") <(echo "$left") >&2
-  exit 1
-fi
+same_as_before "/usr/local after the README's removal steps:" "$before" "$(present "${usr_local_paths[@]}")"
 echo "crontab line: silent and both pages published under cron's environment"
