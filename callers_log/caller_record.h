@@ -4,21 +4,21 @@
 // field by the layout in caller_layout.h.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "caller_layout.h"
 #include "dos_stamp.h"
+#include "record_text.h"
 
 namespace callers_log {
 
 struct CallerRecord {
   static constexpr std::size_t stored_size = layout::caller::record_size;
 
-  std::array<unsigned char, layout::caller::name.width> name{};
-  std::array<unsigned char, layout::caller::location.width> location{};
+  report::RecordText<layout::caller::name.width> name;
+  report::RecordText<layout::caller::location.width> location;
   report::PackedDate call_date = 0;
   report::PackedTime call_time = 0;
   std::uint16_t call_count = 0;
@@ -27,8 +27,8 @@ struct CallerRecord {
   static CallerRecord decode(std::span<const unsigned char, stored_size> bytes) {
     namespace field = layout::caller;
     CallerRecord call;
-    layout::read_text<field::name>(bytes, call.name);
-    layout::read_text<field::location>(bytes, call.location);
+    layout::read_text<field::name>(bytes, call.name.stored());
+    layout::read_text<field::location>(bytes, call.location.stored());
     layout::read_word<field::call_date>(bytes, call.call_date);
     layout::read_word<field::call_time>(bytes, call.call_time);
     layout::read_word<field::call_count>(bytes, call.call_count);

@@ -2,7 +2,6 @@
 #include "callers_log.h"
 
 #include <string_view>
-#include <tuple>
 
 #include "caller_record.h"
 #include "page_frame.h"
@@ -28,8 +27,8 @@ constexpr std::size_t stamp_size = 8;
 constexpr std::size_t longest_row =
     row_start.size() + between_date_and_time.size() + after_time.size() + 2 * between_cells.size() +
     row_end.size() + 2 * stamp_size + report::BoundedWriter::longest_unsigned +
-    report::BoundedWriter::longest_cell_value(std::tuple_size_v<decltype(CallerRecord::name)> +
-                                              std::tuple_size_v<decltype(CallerRecord::location)>);
+    report::BoundedWriter::longest_cell_value(decltype(CallerRecord::name)::width +
+                                              decltype(CallerRecord::location)::width);
 
 void write_table_start(report::PageWriter& page) {
   page.write(

@@ -56,7 +56,7 @@ inline constexpr bool decodable = (field.kind == kind) && (field.access == Acces
 template <const Field& field, std::size_t Size>
 requires decodable<field, Kind::text, Size>
 void read_text(std::span<const unsigned char, Size> record,
-               std::array<unsigned char, field.width>& text) {
+               std::span<unsigned char, field.width> text) {
   const auto bytes = record.subspan(field.offset, field.width);
   std::copy(bytes.begin(), bytes.end(), text.begin());
 }

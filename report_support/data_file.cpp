@@ -40,12 +40,7 @@ bool DataFile::read_record(std::span<unsigned char> record) {
   return true;
 }
 
-std::span<const unsigned char> DataFile::next_record(std::size_t size) {
-  if (block_used_ - block_pos_ >= size && size > 0) {
-    const std::span<const unsigned char> record(block_.get() + block_pos_, size);
-    block_pos_ += size;
-    return record;
-  }
+std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t size) {
   straddling_.resize(size);
   if (!read_record(straddling_)) return {};
   return straddling_;

@@ -40,7 +40,14 @@ class DataFile {
   // The next record of `size` bytes, read where it lies when the block
   // holds it whole (else through a copy); valid until the next read. Empty
   // where read_record would give false.
-  std::span<const unsigned char> next_record(std::size_t size);
+  std::span<const unsigned char> next_record(std::size_t size) {
+    if (block_used_ - block_pos_ >= size && size > 0) {
+      const std::span<const unsigned char> record(block_.get() + block_pos_, size);
+      block_pos_ += size;
+      return record;
+    }
+    return next_record_through_copy(size);
+  }
 
   // Whether the reading was ended by a read error rather than by the end of
   // the file (a trailing part-record is not an error), and the system's why.
@@ -60,6 +67,8 @@ class DataFile {
   void close() { (void)file_.close(); }
 
  private:
+  std::span<const unsigned char> next_record_through_copy(std::size_t size);
+
   platform::File file_;
   std::unique_ptr<unsigned char[]> block_;
   std::size_t block_size_;

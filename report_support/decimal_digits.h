@@ -22,4 +22,11 @@ inline const char* two_digits(unsigned value) {
   return &pairs[2 * std::size_t{value}];
 }
 
+// How many decimal digits `value` takes.
+inline unsigned decimal_digit_count(unsigned value) {
+  unsigned count = 1;
+  for (; value >= 100; value /= 100) count += 2;
+  return count + (value >= 10 ? 1 : 0);
+}
+
 }  // namespace report

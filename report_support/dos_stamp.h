@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "decimal_digits.h"
 #include "platform.h"
 
 namespace report {
@@ -24,14 +26,38 @@ struct StampText {
   std::string_view view() const { return {chars.data(), chars.size()}; }
 };
 
+// "aa?bb?cc": three numbers, each below 100, as two digits, with
+// `separator` between them.
+inline StampText two_digit_triple(unsigned first, unsigned second, unsigned third,
+                                  char separator) {
+  StampText text;
+  std::memcpy(&text.chars[0], two_digits(first), 2);
+  text.chars[2] = separator;
+  std::memcpy(&text.chars[3], two_digits(second), 2);
+  text.chars[5] = separator;
+  std::memcpy(&text.chars[6], two_digits(third), 2);
+  return text;
+}
+
 // MM/DD/YY, the year being (1980 + year field) modulo 100. No field is
 // checked: every value is written as stored, so a zero word gives
-// "00/00/80" and a month of 13 gives "13/..".
-StampText format_packed_date(PackedDate date);
+// "00/00/80" and a month of 13 gives "13/..". (Inline, as every row shows
+// one or two.)
+inline StampText format_packed_date(PackedDate date) {
+  const unsigned day = date & 31u;
+  const unsigned month = (date >> 5) & 15u;
+  const unsigned year_field = (date >> 9) & 127u;
+  return two_digit_triple(month, day, (1980 + year_field) % 100, '/');
+}
 
 // HH:MM:SS on the 24-hour clock. No field is checked: hours up to 31 and
 // minutes up to 63 are written as stored; seconds are always even (up to 62).
-StampText format_packed_time(PackedTime time);
+inline StampText format_packed_time(PackedTime time) {
+  const unsigned hours = (time >> 11) & 31u;
+  const unsigned minutes = (time >> 5) & 63u;
+  const unsigned seconds = (time & 31u) * 2;
+  return two_digit_triple(hours, minutes, seconds, ':');
+}
 
 // A clock reading as MM/DD/YY and as HH:MM:SS. Each number is written as
 // its last two decimal digits, taken as a non-negative remainder, so the

@@ -2,46 +2,11 @@
 #include "page_writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
-
-#include "decimal_digits.h"
+#include <vector>
 
 namespace report {
 namespace {
-
-// Finding where a run of plain cell text ends, sixteen bytes at a time. The
-// one place the compiler's vector extension (GCC and Clang) is used: each
-// comparison is one instruction for all sixteen bytes on hosts with vector
-// registers, and plain code elsewhere.
-// Sixteen bytes of cell text, to be scanned together.
-using CellBlock = unsigned char __attribute__((vector_size(16)));
-
-CellBlock load_cell_block(const unsigned char* bytes) {
-  CellBlock block;
-  std::memcpy(&block, bytes, sizeof block);
-  return block;
-}
-
-// The position (0 to 15) of the first byte of `block` that ends a run of
-// plain cell text: a NUL, '&', '<', '>' or LF, and a byte from 0x80 up when
-// `high_bytes_stop`. 16 when there is none.
-unsigned first_cell_stop(CellBlock block, bool high_bytes_stop) {
-  // Each comparison gives all ones in the lanes where it holds.
-  using Lanes = signed char __attribute__((vector_size(16)));
-  const Lanes high = high_bytes_stop ? Lanes(block >= 0x80) : Lanes{};
-  const Lanes found =
-      (block == 0) | (block == '&') | (block == '<') | (block == '>') | (block == '\n') | high;
-  std::uint64_t halves[2];
-  std::memcpy(halves, &found, sizeof halves);
-  for (unsigned half = 0; half < 2; ++half) {
-    if (halves[half] == 0) continue;
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
-                                                                : std::countl_zero(halves[half]);
-    return 8 * half + static_cast<unsigned>(bits) / 8;
-  }
-  return 16;
-}
 
 // The stored form of a byte that cell text may not carry as it is.
 std::string_view cell_reference(unsigned char byte) {
@@ -55,12 +20,6 @@ std::string_view cell_reference(unsigned char byte) {
     default:
       return stored_line_end;  // LF
   }
-}
-
-unsigned decimal_digit_count(unsigned value) {
-  unsigned count = 1;
-  for (; value >= 100; value /= 100) count += 2;
-  return count + (value >= 10 ? 1 : 0);
 }
 
 }  // namespace
@@ -86,38 +45,19 @@ void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
 }
 
 void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) {
-  const bool convert = to_utf8_ != nullptr;
-  const unsigned char* in = field.data();
-  std::size_t left = field.size();
-  std::array<unsigned char, 16> tail{};
-  while (left > 0) {
-    if (left < 16) {
-      // The bytes past the field read as NUL, which ends the value.
-      std::array<unsigned char, 16> last{};
-      std::memcpy(last.data(), in, left);
-      tail = last;
-      in = tail.data();
-    }
-    const CellBlock block = load_cell_block(in);
-    const unsigned clean = first_cell_stop(block, convert);
-    std::memcpy(at_, &block, sizeof block);
-    at_ += clean;
-    if (clean == 16) {
-      in += 16;
-      left -= 16;
-      continue;
-    }
-    const unsigned char stop = in[clean];
-    if (stop == 0 || clean >= left) return;
-    if ((stop & 0x80) != 0 && to_utf8_ != nullptr) {  // a high byte stops only to be converted
-      const Utf8Char& form = (*to_utf8_)[stop];
-      std::memcpy(at_, form.bytes, sizeof form.bytes);
-      at_ += form.size;
-    } else {
-      put(cell_reference(stop));
-    }
-    in += clean + 1;
-    left -= clean + 1;
+  // A copy followed by the NULs the scan needs.
+  std::vector<unsigned char> padded(field.size() + RecordText<0>::padding, 0);
+  std::copy(field.begin(), field.end(), padded.begin());
+  write_cell_text(padded.data());
+}
+
+void BoundedWriter::write_stop(unsigned char byte) {
+  if ((byte & 0x80) != 0) {  // stops only to be converted
+    const Utf8Char& form = (*to_utf8_)[byte];
+    std::memcpy(at_, form.bytes, sizeof form.bytes);
+    at_ += form.size;
+  } else {
+    put(cell_reference(byte));
   }
 }
 
@@ -126,24 +66,8 @@ void PageWriter::write_unsigned(unsigned value) {
                 [&](BoundedWriter& out) { out.write_unsigned(value); });
 }
 
-void BoundedWriter::write_unsigned(unsigned value) {
-  const unsigned count = decimal_digit_count(value);
-  char* digit = at_ + count;
-  for (; value >= 100; value /= 100) {
-    digit -= 2;
-    std::memcpy(digit, two_digits(value % 100), 2);
-  }
-  if (value >= 10) {
-    std::memcpy(digit - 2, two_digits(value), 2);
-  } else {
-    digit[-1] = static_cast<char>('0' + value);
-  }
-  at_ += count;
-}
-
-char* PageWriter::reserve(std::size_t size) {
-  in_scratch_ = false;
-  if (size > capacity_ - used_) flush();
+char* PageWriter::reserve_elsewhere(std::size_t size) {
+  flush();
   if (size <= capacity_ - used_) return buffer_.get() + used_;
   if (scratch_size_ < size) {
     scratch_ = std::make_unique_for_overwrite<char[]>(size);
@@ -153,12 +77,9 @@ char* PageWriter::reserve(std::size_t size) {
   return scratch_.get();
 }
 
-void PageWriter::commit(const char* end) {
-  if (in_scratch_) {
-    append_across_flushes({scratch_.get(), static_cast<std::size_t>(end - scratch_.get())});
-  } else {
-    used_ = static_cast<std::size_t>(end - buffer_.get());
-  }
+void PageWriter::commit_from_scratch(const char* end) {
+  in_scratch_ = false;
+  append_across_flushes({scratch_.get(), static_cast<std::size_t>(end - scratch_.get())});
 }
 
 void PageWriter::append_across_flushes(std::string_view stored) {

@@ -13,7 +13,10 @@
 #include <span>
 #include <string_view>
 
+#include "cell_scan.h"
+#include "decimal_digits.h"
 #include "platform.h"
+#include "record_text.h"
 
 namespace report {
 
@@ -89,7 +92,24 @@ class BoundedWriter {
   }
   void write_stored(std::string_view text) { put(text); }
   void write_text_cell_value(std::span<const unsigned char> field);
-  void write_unsigned(unsigned value);
+  template <std::size_t Width>
+  void write_text_cell_value(const RecordText<Width>& text) {
+    write_cell_text(text.nul_padded());
+  }
+  void write_unsigned(unsigned value) {
+    const unsigned count = decimal_digit_count(value);
+    char* digit = at_ + count;
+    for (; value >= 100; value /= 100) {
+      digit -= 2;
+      std::memcpy(digit, two_digits(value % 100), 2);
+    }
+    if (value >= 10) {
+      std::memcpy(digit - 2, two_digits(value), 2);
+    } else {
+      digit[-1] = static_cast<char>('0' + value);
+    }
+    at_ += count;
+  }
 
   // Room a bounded writer may use past the end of what it writes: cell text
   // is copied sixteen bytes at a time.
@@ -103,6 +123,26 @@ class BoundedWriter {
     std::memcpy(at_, bytes.data(), bytes.size());
     at_ += bytes.size();
   }
+
+  // Writes cell text up to its first NUL, sixteen bytes at a time: from
+  // every byte before that NUL, sixteen must be readable. (Inline, so that
+  // each row scans its cells in its own loop.)
+  void write_cell_text(const unsigned char* text) {
+    const bool convert = to_utf8_ != nullptr;
+    for (;;) {
+      const cell_scan::Block block = cell_scan::load(text);
+      const unsigned plain = cell_scan::first_stop(block, convert);
+      cell_scan::store(at_, block);
+      at_ += plain;
+      text += plain;
+      if (plain == 16) continue;
+      const unsigned char stop = *text++;
+      if (stop == 0) return;
+      write_stop(stop);
+    }
+  }
+  // The stored form of a byte that cell text may not carry as it is.
+  void write_stop(unsigned char byte);
 
   char* at_;
   const std::array<Utf8Char, 256>* to_utf8_;
@@ -196,8 +236,19 @@ class PageWriter {
   void flush();
   // Room for `size` bytes: in the buffer, or in a scratch block when the
   // buffer is smaller; commit takes what was written there, up to `end`.
-  char* reserve(std::size_t size);
-  void commit(const char* end);
+  char* reserve(std::size_t size) {
+    if (size <= capacity_ - used_) return buffer_.get() + used_;
+    return reserve_elsewhere(size);
+  }
+  void commit(const char* end) {
+    if (in_scratch_) {
+      commit_from_scratch(end);
+    } else {
+      used_ = static_cast<std::size_t>(end - buffer_.get());
+    }
+  }
+  char* reserve_elsewhere(std::size_t size);
+  void commit_from_scratch(const char* end);
 
   platform::File file_;
   std::unique_ptr<char[]> buffer_;

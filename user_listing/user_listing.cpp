@@ -1,8 +1,6 @@
 // The User Listing page.
 #include "user_listing.h"
 
-#include <tuple>
-
 #include "page_frame.h"
 #include "user_record.h"
 
@@ -34,9 +32,9 @@ constexpr std::size_t stamp_size = 8;
 constexpr std::size_t longest_row =
     before_alias.size() + alias_to_name.size() + name_to_level.size() + level_to_location.size() +
     3 * between_centred.size() + after_last_call.size() +
-    report::BoundedWriter::longest_cell_value(std::tuple_size_v<decltype(UserRecord::alias)> +
-                                              std::tuple_size_v<decltype(UserRecord::name)> +
-                                              std::tuple_size_v<decltype(UserRecord::location)>) +
+    report::BoundedWriter::longest_cell_value(decltype(UserRecord::alias)::width +
+                                              decltype(UserRecord::name)::width +
+                                              decltype(UserRecord::location)::width) +
     2 * stamp_size + 2 * report::BoundedWriter::longest_unsigned;
 
 void write_table_start(report::PageWriter& page) {

@@ -4,12 +4,12 @@
 // field by the layout in user_layout.h.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "dos_stamp.h"
+#include "record_text.h"
 #include "user_layout.h"
 
 namespace user_listing {
@@ -18,9 +18,9 @@ namespace user_listing {
 struct UserRecord {
   static constexpr std::size_t stored_size = layout::user::record_size;
 
-  std::array<unsigned char, layout::user::name.width> name{};
-  std::array<unsigned char, layout::user::location.width> location{};
-  std::array<unsigned char, layout::user::alias.width> alias{};
+  report::RecordText<layout::user::name.width> name;
+  report::RecordText<layout::user::location.width> location;
+  report::RecordText<layout::user::alias.width> alias;
   std::uint16_t call_count = 0;
   report::PackedDate last_call_date = 0;
   report::PackedDate first_call_date = 0;
@@ -30,9 +30,9 @@ struct UserRecord {
   static UserRecord decode(std::span<const unsigned char, stored_size> bytes) {
     namespace field = layout::user;
     UserRecord user;
-    layout::read_text<field::name>(bytes, user.name);
-    layout::read_text<field::location>(bytes, user.location);
-    layout::read_text<field::alias>(bytes, user.alias);
+    layout::read_text<field::name>(bytes, user.name.stored());
+    layout::read_text<field::location>(bytes, user.location.stored());
+    layout::read_text<field::alias>(bytes, user.alias.stored());
     layout::read_word<field::call_count>(bytes, user.call_count);
     layout::read_word<field::last_call_date>(bytes, user.last_call_date);
     layout::read_word<field::first_call_date>(bytes, user.first_call_date);

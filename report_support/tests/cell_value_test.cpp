@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report_support.h"
@@ -10,10 +11,29 @@ namespace {
 
 using testing_support::render;
 
+// A record's text field as the programs hold it, `text` at its start.
+template <std::size_t Width>
+report::RecordText<Width> record_text(const std::string& text) {
+  report::RecordText<Width> field;
+  std::copy(text.begin(), text.end(), field.stored().begin());
+  return field;
+}
+
 std::string cell_value(const std::string& field,
                        std::size_t buffer_size = report::PageWriter::default_buffer_size) {
   const std::vector<unsigned char> bytes(field.begin(), field.end());
   return render([&](report::PageWriter& page) { page.write_text_cell_value(bytes); }, buffer_size);
+}
+
+// The value of a record's text field `Width` bytes wide holding `text`, as a
+// row writes it.
+template <std::size_t Width>
+std::string record_cell_value(const std::string& text) {
+  const report::RecordText<Width> field = record_text<Width>(text);
+  return render([&](report::PageWriter& page) {
+    page.write_bounded(report::BoundedWriter::longest_cell_value(Width),
+                       [&](report::BoundedWriter& row) { row.write_text_cell_value(field); });
+  });
 }
 
 TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
@@ -38,7 +58,32 @@ TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
       SCOPED_TRACE(testing::Message() << c.why << ", buffer of " << buffer_size);
       EXPECT_EQ(cell_value(c.field, buffer_size), c.stored);
     }
+    SCOPED_TRACE(testing::Message() << c.why << ", in a record's field");
+    EXPECT_EQ(record_cell_value<20>(c.field), c.stored);
   }
+}
+
+// Widths around the sixteen bytes scanned at once, each field filled to its
+// last byte: all of it is the value, and nothing past it shows.
+template <std::size_t... Widths>
+void expect_full_fields_whole(std::index_sequence<Widths...>) {
+  const auto expect_whole = []<std::size_t Width>() {
+    std::string text;
+    std::string stored;
+    for (std::size_t i = 0; i + 1 < Width; ++i) {
+      text += static_cast<char>('a' + i % 26);
+      stored += static_cast<char>('a' + i % 26);
+    }
+    text += '&';
+    stored += "&amp;";
+    SCOPED_TRACE(Width);
+    EXPECT_EQ(record_cell_value<Width>(text), stored);
+  };
+  (expect_whole.template operator()<Widths + 1>(), ...);
+}
+
+TEST(TextCellValue, ARecordFieldFilledToItsLastByte) {
+  expect_full_fields_whole(std::make_index_sequence<50>());
 }
 
 TEST(TextCellValue, AnyLengthThroughAnyBuffer) {

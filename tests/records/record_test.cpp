@@ -35,7 +35,7 @@ std::string decoded(std::span<const unsigned char> record) {
   if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(value)>>) {
     return std::to_string(value);
   } else {
-    return {value.begin(), value.end()};
+    return {value.stored().begin(), value.stored().end()};
   }
 }
 
