@@ -1,8 +1,6 @@
 // MS-DOS packed dates and times, and clock readings, as text.
 #include "dos_stamp.h"
 
-
-
 namespace report {
 namespace {
 

@@ -28,8 +28,7 @@ struct StampText {
 
 // "aa?bb?cc": three numbers, each below 100, as two digits, with
 // `separator` between them.
-inline StampText two_digit_triple(unsigned first, unsigned second, unsigned third,
-                                  char separator) {
+inline StampText two_digit_triple(unsigned first, unsigned second, unsigned third, char separator) {
   StampText text;
   std::memcpy(&text.chars[0], two_digits(first), 2);
   text.chars[2] = separator;
