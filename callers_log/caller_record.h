@@ -23,16 +23,15 @@ struct CallerRecord {
   report::PackedTime call_time = 0;
   std::uint16_t call_count = 0;
 
-  // Inline, so that reading a file decodes each record in the reading loop.
-  static CallerRecord decode(std::span<const unsigned char, stored_size> bytes) {
+  // Fills `call` from a record's bytes. Inline, so that reading a file
+  // decodes each record in the reading loop, in place.
+  static void decode(std::span<const unsigned char, stored_size> bytes, CallerRecord& call) {
     namespace field = layout::caller;
-    CallerRecord call;
     layout::read_text<field::name>(bytes, call.name.stored());
     layout::read_text<field::location>(bytes, call.location.stored());
     layout::read_word<field::call_date>(bytes, call.call_date);
     layout::read_word<field::call_time>(bytes, call.call_time);
     layout::read_word<field::call_count>(bytes, call.call_count);
-    return call;
   }
 };
 

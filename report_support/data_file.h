@@ -81,13 +81,13 @@ class DataFile {
 };
 
 // Reads the next whole record of Record::stored_size bytes and decodes it
-// with Record::decode. False at the end of the file, on a trailing
-// part-record or on a read error; `record` is then left as it was.
+// into `record` with Record::decode. False at the end of the file, on a
+// trailing part-record or on a read error; `record` is then left as it was.
 template <typename Record>
 bool read_record(DataFile& file, Record& record) {
   const auto bytes = file.next_record(Record::stored_size);
   if (bytes.empty()) return false;
-  record = Record::decode(bytes.template first<Record::stored_size>());
+  Record::decode(bytes.template first<Record::stored_size>(), record);
   return true;
 }
 

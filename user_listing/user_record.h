@@ -26,10 +26,10 @@ struct UserRecord {
   report::PackedDate first_call_date = 0;
   std::uint16_t security_level = 0;
 
-  // Inline, so that reading a file decodes each record in the reading loop.
-  static UserRecord decode(std::span<const unsigned char, stored_size> bytes) {
+  // Fills `user` from a record's bytes. Inline, so that reading a file
+  // decodes each record in the reading loop, in place.
+  static void decode(std::span<const unsigned char, stored_size> bytes, UserRecord& user) {
     namespace field = layout::user;
-    UserRecord user;
     layout::read_text<field::name>(bytes, user.name.stored());
     layout::read_text<field::location>(bytes, user.location.stored());
     layout::read_text<field::alias>(bytes, user.alias.stored());
@@ -37,7 +37,6 @@ struct UserRecord {
     layout::read_word<field::last_call_date>(bytes, user.last_call_date);
     layout::read_word<field::first_call_date>(bytes, user.first_call_date);
     layout::read_word<field::security_level>(bytes, user.security_level);
-    return user;
   }
 };
 

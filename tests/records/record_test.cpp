@@ -30,7 +30,8 @@ struct FieldRow {
 
 template <typename Record, auto member>
 std::string decoded(std::span<const unsigned char> record) {
-  const Record decoded_record = Record::decode(record.first<Record::stored_size>());
+  Record decoded_record;
+  Record::decode(record.first<Record::stored_size>(), decoded_record);
   const auto& value = decoded_record.*member;
   if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(value)>>) {
     return std::to_string(value);
