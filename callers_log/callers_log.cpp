@@ -46,9 +46,9 @@ void write_table_start(report::PageWriter& page) {
 void write_row(report::PageWriter& page, const CallerRecord& call) {
   page.write_bounded(longest_row, [&](report::BoundedWriter& row) {
     row.write(row_start);
-    row.write_stored(report::format_packed_date(call.call_date).view());
+    row.write_put(report::put_packed_date, call.call_date);
     row.write(between_date_and_time);
-    row.write_stored(report::format_packed_time(call.call_time).view());
+    row.write_put(report::put_packed_time, call.call_time);
     row.write(after_time);
     row.write_unsigned(call.call_count);
     row.write(between_cells);

@@ -6,10 +6,9 @@
 // by it and the sample generator encodes by it.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -57,8 +56,7 @@ template <const Field& field, std::size_t Size>
 requires decodable<field, Kind::text, Size>
 void read_text(std::span<const unsigned char, Size> record,
                std::span<unsigned char, field.width> text) {
-  const auto bytes = record.subspan(field.offset, field.width);
-  std::copy(bytes.begin(), bytes.end(), text.begin());
+  std::memcpy(text.data(), record.data() + field.offset, field.width);
 }
 
 template <const Field& field, std::size_t Size>

@@ -9,6 +9,13 @@ unsigned two_digit_part(long long value) {
   return static_cast<unsigned>(((value % 100) + 100) % 100);
 }
 
+// "aa?bb?cc", as put_two_digit_triple writes it.
+StampText two_digit_triple(unsigned first, unsigned second, unsigned third, char separator) {
+  StampText text;
+  put_two_digit_triple(text.chars.data(), first, second, third, separator);
+  return text;
+}
+
 }  // namespace
 
 StampText format_clock_date(const platform::LocalTime& now) {

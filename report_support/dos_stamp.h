@@ -1,7 +1,8 @@
 // File: dos_stamp.h
 //
 // MS-DOS packed dates and times, and readings of the local clock, as the
-// eight-character texts a report page shows.
+// eight-character texts a report page shows: put where they are shown, or
+// as texts of their own.
 #pragma once
 
 #include <array>
@@ -26,36 +27,48 @@ struct StampText {
   std::string_view view() const { return {chars.data(), chars.size()}; }
 };
 
-// "aa?bb?cc": three numbers, each below 100, as two digits, with
-// `separator` between them.
-inline StampText two_digit_triple(unsigned first, unsigned second, unsigned third, char separator) {
-  StampText text;
-  std::memcpy(&text.chars[0], two_digits(first), 2);
-  text.chars[2] = separator;
-  std::memcpy(&text.chars[3], two_digits(second), 2);
-  text.chars[5] = separator;
-  std::memcpy(&text.chars[6], two_digits(third), 2);
-  return text;
+// Writes "aa?bb?cc" at `to`: three numbers, each below 100, as two digits,
+// with `separator` between them. Returns the end of the eight characters.
+inline char* put_two_digit_triple(char* to, unsigned first, unsigned second, unsigned third,
+                                  char separator) {
+  std::memcpy(to, two_digits(first), 2);
+  to[2] = separator;
+  std::memcpy(to + 3, two_digits(second), 2);
+  to[5] = separator;
+  std::memcpy(to + 6, two_digits(third), 2);
+  return to + 8;
 }
 
 // MM/DD/YY, the year being (1980 + year field) modulo 100. No field is
 // checked: every value is written as stored, so a zero word gives
-// "00/00/80" and a month of 13 gives "13/..". (Inline, as every row shows
-// one or two.)
-inline StampText format_packed_date(PackedDate date) {
+// "00/00/80" and a month of 13 gives "13/..".
+inline char* put_packed_date(char* to, PackedDate date) {
   const unsigned day = date & 31u;
   const unsigned month = (date >> 5) & 15u;
   const unsigned year_field = (date >> 9) & 127u;
-  return two_digit_triple(month, day, (1980 + year_field) % 100, '/');
+  return put_two_digit_triple(to, month, day, (1980 + year_field) % 100, '/');
 }
 
 // HH:MM:SS on the 24-hour clock. No field is checked: hours up to 31 and
 // minutes up to 63 are written as stored; seconds are always even (up to 62).
-inline StampText format_packed_time(PackedTime time) {
+inline char* put_packed_time(char* to, PackedTime time) {
   const unsigned hours = (time >> 11) & 31u;
   const unsigned minutes = (time >> 5) & 63u;
   const unsigned seconds = (time & 31u) * 2;
-  return two_digit_triple(hours, minutes, seconds, ':');
+  return put_two_digit_triple(to, hours, minutes, seconds, ':');
+}
+
+// The same as texts of their own. (Rows write theirs in place with the put_
+// functions, inline, as every row shows one or two.)
+inline StampText format_packed_date(PackedDate date) {
+  StampText text;
+  put_packed_date(text.chars.data(), date);
+  return text;
+}
+inline StampText format_packed_time(PackedTime time) {
+  StampText text;
+  put_packed_time(text.chars.data(), time);
+  return text;
 }
 
 // A clock reading as MM/DD/YY and as HH:MM:SS. Each number is written as

@@ -51,14 +51,15 @@ void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) 
   write_cell_text(padded.data());
 }
 
-void BoundedWriter::write_stop(unsigned char byte) {
+char* BoundedWriter::put_stop(char* at, unsigned char byte) const {
   if ((byte & 0x80) != 0) {  // stops only to be converted
     const Utf8Char& form = (*to_utf8_)[byte];
-    std::memcpy(at_, form.bytes, sizeof form.bytes);
-    at_ += form.size;
-  } else {
-    put(cell_reference(byte));
+    std::memcpy(at, form.bytes, sizeof form.bytes);
+    return at + form.size;
   }
+  const std::string_view reference = cell_reference(byte);
+  std::memcpy(at, reference.data(), reference.size());
+  return at + reference.size();
 }
 
 void PageWriter::write_unsigned(unsigned value) {

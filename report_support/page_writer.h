@@ -96,6 +96,13 @@ class BoundedWriter {
   void write_text_cell_value(const RecordText<Width>& text) {
     write_cell_text(text.nul_padded());
   }
+  // Lets `format` write `value` where the piece has reached: format(to,
+  // value) writes at `to` and returns the end of what it wrote, as
+  // std::to_chars does (report::put_packed_date, say).
+  template <class Format, class Value>
+  void write_put(Format format, Value value) {
+    at_ = format(at_, value);
+  }
   void write_unsigned(unsigned value) {
     const unsigned count = decimal_digit_count(value);
     char* digit = at_ + count;
@@ -129,20 +136,23 @@ class BoundedWriter {
   // each row scans its cells in its own loop.)
   void write_cell_text(const unsigned char* text) {
     const bool convert = to_utf8_ != nullptr;
+    char* at = at_;  // kept in a register through the loop
     for (;;) {
       const cell_scan::Block block = cell_scan::load(text);
       const unsigned plain = cell_scan::first_stop(block, convert);
-      cell_scan::store(at_, block);
-      at_ += plain;
+      cell_scan::store(at, block);
+      at += plain;
       text += plain;
       if (plain == 16) continue;
       const unsigned char stop = *text++;
-      if (stop == 0) return;
-      write_stop(stop);
+      if (stop == 0) break;
+      at = put_stop(at, stop);
     }
+    at_ = at;
   }
-  // The stored form of a byte that cell text may not carry as it is.
-  void write_stop(unsigned char byte);
+  // Writes the stored form of a byte that cell text may not carry as it is
+  // at `at`; returns its end.
+  char* put_stop(char* at, unsigned char byte) const;
 
   char* at_;
   const std::array<Utf8Char, 256>* to_utf8_;

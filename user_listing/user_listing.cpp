@@ -62,11 +62,11 @@ void write_row(report::PageWriter& page, const UserRecord& user) {
     row.write(level_to_location);
     row.write_text_cell_value(user.location);
     row.write(between_centred);
-    row.write_stored(report::format_packed_date(user.first_call_date).view());
+    row.write_put(report::put_packed_date, user.first_call_date);
     row.write(between_centred);
     row.write_unsigned(user.call_count);
     row.write(between_centred);
-    row.write_stored(report::format_packed_date(user.last_call_date).view());
+    row.write_put(report::put_packed_date, user.last_call_date);
     row.write(after_last_call);
   });
 }
