@@ -8,10 +8,11 @@
 // 100,000 records, the page written to /dev/null (perf stat when the machine
 // lets it count instructions, callgrind otherwise): the figure to steer by,
 // as it does not vary with the machine's load. Then, for each size, it times
-// the program against `cp` of its page and against the floor (write_floor:
-// cut the page and write as many bytes from user space, no formatting),
-// alternating, in the work folder and again on tmpfs (/dev/shm) where disk
-// writeback cannot blur the figures; it prints the medians, the median of the
+// the program against `cp` of its page, against the floor (write_floor:
+// cut the page and write as many bytes from user space, no formatting) and
+// against the reading floor (write_floor --read: the same, reading the data
+// file as well), alternating, in the work folder and again on tmpfs
+// (/dev/shm) where disk writeback cannot blur the figures; it prints the medians, the median of the
 // rounds' ratios, the throughput and the program's peak resident memory.
 // Last, it compares quorix-publish with and without --utf8, by instructions
 // and by time. Every side overwrites an existing file of the page's size.
@@ -246,8 +247,15 @@ void measure(const Case& c, const Tools& tools, const fs::path& work, const fs::
   run({c.program, data, page});  // warm the page cache for every side
   const auto bytes = fs::file_size(page);
   const std::string page_bytes = std::to_string(bytes);
+  // The floor, and the floor that also reads the data file.
+  const auto floor = [&](const std::string& path) {
+    return std::vector<std::string>{tools.floor, path, page_bytes};
+  };
+  const auto read_floor = [&](const std::string& path) {
+    return std::vector<std::string>{tools.floor, "--read", data, path, page_bytes};
+  };
   run({"cp", page, copy});
-  run({tools.floor, floor_page, page_bytes});
+  run(floor(floor_page));
 
   const std::string label = std::string(c.program_name) + " " + std::to_string(c.records);
   const bool on_tmpfs = !tmpfs.empty() && has_room(tmpfs, 2 * bytes, label, notes);
@@ -255,42 +263,47 @@ void measure(const Case& c, const Tools& tools, const fs::path& work, const fs::
   const std::string tmpfs_floor = (tmpfs / "floor.htm").string();
   if (on_tmpfs) {
     run({c.program, data, tmpfs_page});
-    run({tools.floor, tmpfs_floor, page_bytes});
+    run(floor(tmpfs_floor));
   }
 
-  std::vector<double> program_times, cp_times, floor_times, ratios, floor_ratios;
-  std::vector<double> tmpfs_times, tmpfs_floor_times, tmpfs_ratios;
+  std::vector<double> program_times, cp_times, floor_times, ratios, floor_ratios, read_ratios;
+  std::vector<double> tmpfs_times, tmpfs_floor_times, tmpfs_ratios, tmpfs_read_ratios;
   long peak_kib = 0;
   for (int i = 0; i < runs; ++i) {
     const Measured program = run({c.program, data, page});
     const Measured cp = run({"cp", page, copy});
-    const Measured bare = run({tools.floor, floor_page, page_bytes});
+    const Measured bare = run(floor(floor_page));
+    const Measured reading = run(read_floor(floor_page));
     program_times.push_back(program.seconds);
     cp_times.push_back(cp.seconds);
     floor_times.push_back(bare.seconds);
     ratios.push_back(program.seconds / cp.seconds);
     floor_ratios.push_back(program.seconds / bare.seconds);
+    read_ratios.push_back(program.seconds / reading.seconds);
     peak_kib = std::max(peak_kib, program.peak_kib);
     if (on_tmpfs) {
       const Measured in_memory = run({c.program, data, tmpfs_page});
-      const Measured in_memory_floor = run({tools.floor, tmpfs_floor, page_bytes});
+      const Measured in_memory_floor = run(floor(tmpfs_floor));
+      const Measured in_memory_reading = run(read_floor(tmpfs_floor));
       tmpfs_times.push_back(in_memory.seconds);
       tmpfs_floor_times.push_back(in_memory_floor.seconds);
       tmpfs_ratios.push_back(in_memory.seconds / in_memory_floor.seconds);
+      tmpfs_read_ratios.push_back(in_memory.seconds / in_memory_reading.seconds);
       peak_kib = std::max(peak_kib, in_memory.peak_kib);
     }
   }
-  char tmpfs_cells[64] = " - | - | - ";
+  char tmpfs_cells[80] = " - | - | - | - ";
   if (on_tmpfs) {
-    (void)std::snprintf(tmpfs_cells, sizeof tmpfs_cells, " %.3f | %.3f | %.2f ",
-                        median(tmpfs_times), median(tmpfs_floor_times), median(tmpfs_ratios));
+    (void)std::snprintf(tmpfs_cells, sizeof tmpfs_cells, " %.3f | %.3f | %.2f | %.2f ",
+                        median(tmpfs_times), median(tmpfs_floor_times), median(tmpfs_ratios),
+                        median(tmpfs_read_ratios));
   }
   const double page_mb = static_cast<double>(bytes) / 1e6;
   const double seconds = median(program_times);
   (void)std::printf(
-      "| %s | %ld | %.1f | %.3f | %.3f | %.3f | %.2f | %.2f |%s| %.2f M | %.0f | %.2f |\n",
+      "| %s | %ld | %.1f | %.3f | %.3f | %.3f | %.2f | %.2f | %.2f |%s| %.2f M | %.0f | %.2f |\n",
       c.program_name, c.records, page_mb, seconds, median(cp_times), median(floor_times),
-      median(ratios), median(floor_ratios), tmpfs_cells,
+      median(ratios), median(floor_ratios), median(read_ratios), tmpfs_cells,
       static_cast<double>(c.records) / seconds / 1e6, page_mb / seconds,
       static_cast<double>(peak_kib) / 1024);
   (void)std::fflush(stdout);
@@ -429,13 +442,15 @@ int benchmark(const Tools& given, const fs::path& work, int runs, bool quick) {
       quick ? Sizes{{1000, 10000}, {1000, 40000}, 10000, 100000}
             : Sizes{{1000, 100000, 1000000}, {1000, 1000000, 4000000}, 100000, 1000000};
   (void)std::printf(
-      "\nWall time, median of %d runs: in %s the program alternates with cp of the same page and "
-      "with the floor (writing as many bytes), then on tmpfs (%s) with the floor; records/s and "
-      "output MB/s from the median in %s\n\n"
+      "\nWall time, median of %d runs: in %s the program alternates with cp of the same page, "
+      "with the floor (writing as many bytes) and with the reading floor (the floor reading the "
+      "data file as well), then on tmpfs (%s) with both floors; records/s and output MB/s from "
+      "the median in %s\n\n"
       "| program | records | page MB | median s | cp median s | floor median s | ratio to cp | "
-      "ratio to floor | tmpfs median s | tmpfs floor median s | tmpfs ratio to floor | "
-      "records/s | output MB/s | peak RSS MiB |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+      "ratio to floor | ratio to reading floor | tmpfs median s | tmpfs floor median s | "
+      "tmpfs ratio to floor | tmpfs ratio to reading floor | records/s | output MB/s | "
+      "peak RSS MiB |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
       runs, work.string().c_str(),
       tmpfs.empty() ? "not measured" : tmpfs.parent_path().string().c_str(), work.string().c_str());
   for (const long records : sizes.users) {
