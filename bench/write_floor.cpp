@@ -66,6 +66,7 @@ int main(int argc, char* argv[]) {
   struct stat status {};
   if (fd < 0 || ::fstat(fd, &status) != 0 || (status.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
     std::perror(argv[1]);
+    if (data >= 0) (void)::close(data);
     return 1;
   }
   unsigned long long written = 0;

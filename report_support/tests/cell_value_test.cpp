@@ -63,25 +63,24 @@ TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
   }
 }
 
-// Widths around the sixteen bytes scanned at once, each field filled to its
-// last byte: all of it is the value, and nothing past it shows.
-template <std::size_t... Widths>
-void expect_full_fields_whole(std::index_sequence<Widths...>) {
-  const auto expect_whole = []<std::size_t Width>() {
-    std::string text;
-    std::string stored;
-    for (std::size_t i = 0; i + 1 < Width; ++i) {
-      text += static_cast<char>('a' + i % 26);
-      stored += static_cast<char>('a' + i % 26);
-    }
-    text += '&';
-    stored += "&amp;";
-    SCOPED_TRACE(Width);
-    EXPECT_EQ(record_cell_value<Width>(text), stored);
-  };
-  (expect_whole.template operator()<Widths + 1>(), ...);
+// A record's text field filled to its last byte, the last a '&': all of it
+// is the value, and nothing past it shows.
+template <std::size_t Width>
+void expect_full_field_whole() {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < Width; ++i) text += static_cast<char>('a' + i % 26);
+  const std::string stored = text + "&amp;";
+  text += '&';
+  SCOPED_TRACE(Width);
+  EXPECT_EQ(record_cell_value<Width>(text), stored);
 }
 
+template <std::size_t... Widths>
+void expect_full_fields_whole(std::index_sequence<Widths...> /*widths*/) {
+  (expect_full_field_whole<Widths + 1>(), ...);
+}
+
+// Every width from 1 to 50: around and across the sixteen bytes scanned at once.
 TEST(TextCellValue, ARecordFieldFilledToItsLastByte) {
   expect_full_fields_whole(std::make_index_sequence<50>());
 }
