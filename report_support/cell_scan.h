@@ -8,13 +8,17 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace report::cell_scan {
 
-// Sixteen bytes of cell text, scanned together.
-using Block = unsigned char __attribute__((vector_size(16)));
+// How many bytes of cell text are scanned together.
+inline constexpr std::size_t block_size = 16;
+
+// A block of cell text, scanned together.
+using Block = unsigned char __attribute__((vector_size(block_size)));
 
 inline Block load(const unsigned char* bytes) {
   Block block;
@@ -24,16 +28,17 @@ inline Block load(const unsigned char* bytes) {
 
 inline void store(char* to, Block block) { std::memcpy(to, &block, sizeof block); }
 
-// The position (0 to 15) of the first byte of `block` that ends a run of
-// plain cell text: a NUL, '&', '<', '>' or LF, and a byte from 0x80 up when
-// `high_bytes_stop`. 16 when there is none.
+// The position (0 to block_size - 1) of the first byte of `block` that ends
+// a run of plain cell text: a NUL, '&', '<', '>' or LF, and a byte from 0x80
+// up when `high_bytes_stop`. block_size when there is none.
 inline unsigned first_stop(Block block, bool high_bytes_stop) {
   // Each comparison gives all ones in the lanes where it holds.
-  using Lanes = signed char __attribute__((vector_size(16)));
+  using Lanes = signed char __attribute__((vector_size(block_size)));
   const Lanes high = high_bytes_stop ? Lanes(block >= 0x80) : Lanes{};
   const Lanes found =
       (block == 0) | (block == '&') | (block == '<') | (block == '>') | (block == '\n') | high;
   std::uint64_t halves[2];
+  static_assert(sizeof halves == sizeof found);
   std::memcpy(halves, &found, sizeof halves);
   for (unsigned half = 0; half < 2; ++half) {
     if (halves[half] == 0) continue;
@@ -41,7 +46,7 @@ inline unsigned first_stop(Block block, bool high_bytes_stop) {
                                                                 : std::countl_zero(halves[half]);
     return 8 * half + static_cast<unsigned>(bits) / 8;
   }
-  return 16;
+  return block_size;
 }
 
 }  // namespace report::cell_scan

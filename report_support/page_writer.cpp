@@ -46,7 +46,7 @@ void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
 
 void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) {
   // A copy followed by the NULs the scan needs.
-  std::vector<unsigned char> padded(field.size() + RecordText<0>::padding, 0);
+  std::vector<unsigned char> padded(field.size() + cell_scan::block_size, 0);
   std::copy(field.begin(), field.end(), padded.begin());
   write_cell_text(padded.data());
 }

@@ -120,7 +120,7 @@ class BoundedWriter {
 
   // Room a bounded writer may use past the end of what it writes: cell text
   // is copied sixteen bytes at a time.
-  static constexpr std::size_t slack = 16;
+  static constexpr std::size_t slack = cell_scan::block_size;
 
  private:
   friend class PageWriter;
@@ -143,7 +143,7 @@ class BoundedWriter {
       cell_scan::store(at, block);
       at += plain;
       text += plain;
-      if (plain == 16) continue;
+      if (plain == cell_scan::block_size) continue;
       const unsigned char stop = *text++;
       if (stop == 0) break;
       at = put_stop(at, stop);

@@ -10,13 +10,15 @@
 #include <cstddef>
 #include <span>
 
+#include "cell_scan.h"
+
 namespace report {
 
 template <std::size_t Width>
 class RecordText {
  public:
   static constexpr std::size_t width = Width;
-  static constexpr std::size_t padding = 16;
+  static constexpr std::size_t padding = cell_scan::block_size;
 
   // The field's bytes as stored in the record, NULs and all.
   std::span<unsigned char, Width> stored() { return std::span(bytes_).template first<Width>(); }
