@@ -27,21 +27,18 @@ RUSSIAN_PEOPLE = [("\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u043
                    "\u041c\u043e\u0441\u043a\u0432\u0430, \u0420\u043e\u0441\u0441\u0438\u044f")]
 
 # A raw page declares nothing and nginx adds nothing, so the browser guesses
-# from the bytes: for a board's pages, windows-1252, in which every CP437
-# letter is another sign. This is why --utf8 exists. (0x82 is U+201A, 0x8A
-# U+0160, 0x94 U+201D, and 0x81, unassigned there, stays U+0081. On a page
-# of two records Chromium guesses Shift_JIS instead.)
-RAW_READING = ["Ren\u201ae Lef\u0160bvre", "Montr\u201aal, QC",
-               "J\u0081rgen M\u0081ller", "K\u201dln, Germany"]
+# from the bytes, and every CP437 letter becomes another sign: this is why
+# --utf8 exists. What it guesses is not fixed: mostly windows-1252 ("Ren‚e
+# LefŠbvre"), at times Shift_JIS, as the bytes happen to arrive.
+WESTERN_TEXTS = [text for person in WESTERN_PEOPLE for text in person]
+RUSSIAN_TEXTS = [text for person in RUSSIAN_PEOPLE for text in person]
 
 # Folder, options, code page of the records, people, the texts each page
-# must show as whole cells.
+# must show as whole cells, and those it must not.
 CASES = [
-    ("utf8", ["--utf8"], "cp437", WESTERN_PEOPLE,
-     [text for person in WESTERN_PEOPLE for text in person]),
-    ("cp866", ["--codepage", "CP866"], "cp866", RUSSIAN_PEOPLE,
-     [text for person in RUSSIAN_PEOPLE for text in person]),
-    ("raw", [], "cp437", WESTERN_PEOPLE, RAW_READING),
+    ("utf8", ["--utf8"], "cp437", WESTERN_PEOPLE, WESTERN_TEXTS, []),
+    ("cp866", ["--codepage", "CP866"], "cp866", RUSSIAN_PEOPLE, RUSSIAN_TEXTS, []),
+    ("raw", [], "cp437", WESTERN_PEOPLE, [], WESTERN_TEXTS),
 ]
 
 PAGES = ["user.htm", "callers.htm"]
@@ -202,7 +199,7 @@ def main():
         os.mkdir(served)
         for folder in [work, served]:
             os.chmod(folder, 0o755)
-        for folder, options, code_page, people, _ in CASES:
+        for folder, options, code_page, people, _, _ in CASES:
             fixtures = os.path.join(work, folder + "-data")
             os.mkdir(fixtures)
             users, calls = make_fixtures(generator, fixtures, code_page, people)
@@ -211,7 +208,7 @@ def main():
             subprocess.run([publish] + options + [users, calls, web], check=True)
 
         with Nginx(nginx, prefix, served) as server:
-            for folder, _, _, _, shown in CASES:
+            for folder, _, _, _, shown, not_shown in CASES:
                 for page in PAGES:
                     where = "%s/%s" % (folder, page)
                     status, content_type, body = fetch(server.url(where))
@@ -226,6 +223,10 @@ def main():
                     if missing:
                         failures.append("%s: no cell shows %r; the cells: %r" % (
                             where, missing, cells))
+                    wrongly_shown = [text for text in not_shown if text in cells]
+                    if wrongly_shown:
+                        failures.append("%s: cells show %r in their own letters, though the "
+                                        "page declares no charset" % (where, wrongly_shown))
             if failures:
                 print(server.error_log())
 
