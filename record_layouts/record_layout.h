@@ -17,6 +17,7 @@ namespace layout {
 enum class Kind {
   text,  // single-byte text ending at the first NUL, or filling the whole field
   word,  // 16-bit unsigned number, little-endian
+  byte,  // 8-bit unsigned number
 };
 
 enum class Access {
@@ -39,6 +40,7 @@ constexpr bool lays_out(std::span<const Field> fields, std::size_t record_size) 
   for (const Field& field : fields) {
     if (field.offset < end || field.width == 0) return false;
     if (field.kind == Kind::word && field.width != 2) return false;
+    if (field.kind == Kind::byte && field.width != 1) return false;
     end = field.offset + field.width;
   }
   return end <= record_size;

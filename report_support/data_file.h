@@ -32,6 +32,12 @@ class DataFile {
   static std::optional<DataFile> open(const platform::Path& path,
                                       std::size_t block_size = default_block_size);
 
+  // Before the first record is taken: the file's first `size` bytes, or all
+  // of them when it holds fewer (fewer still when a read fails, which
+  // read_failed then says). The records are read afterwards from the start,
+  // as if nothing had been looked at, so a pipe can be looked at too.
+  std::span<const unsigned char> first_bytes(std::size_t size);
+
   // Fills `record` with the next record.size() bytes. False at the end of
   // the file, on a trailing part-record and on a read error; the contents of
   // `record` are then meaningless, and every later call is false as well.
@@ -54,10 +60,14 @@ class DataFile {
   bool read_failed() const { return read_failed_; }
   platform::ErrorCode read_error() const { return read_error_; }
 
+  // How many bytes the file has given so far, from where the reading began.
+  unsigned long long bytes_read() const { return bytes_read_; }
+
   // Before the first read: skips to the last `count` whole records of
   // `record_size` bytes, without reading what comes before them (a trailing
   // part-record is not counted). False, with nothing skipped, when the file
-  // is not a regular file or cannot be moved in.
+  // is not a regular file or cannot be moved in. What first_bytes looked at
+  // is let go.
   bool skip_to_last_records(unsigned long long count, std::size_t record_size);
 
   // Names the file, whatever path led to it.
@@ -68,6 +78,9 @@ class DataFile {
 
  private:
   std::span<const unsigned char> next_record_through_copy(std::size_t size);
+  // Reads what comes next into the block from `at` on; false at the end of
+  // the file or on a read error.
+  bool read_more(std::size_t at);
 
   platform::File file_;
   std::unique_ptr<unsigned char[]> block_;
@@ -77,6 +90,7 @@ class DataFile {
   bool at_end_ = false;
   bool read_failed_ = false;
   platform::ErrorCode read_error_ = 0;
+  unsigned long long bytes_read_ = 0;
   std::vector<unsigned char> straddling_;  // a record the block ends inside
 };
 

@@ -13,6 +13,23 @@ constexpr std::size_t page_check_size = 4096;
 
 PageCreation refused(PageRefusal why) { return {std::nullopt, why}; }
 
+// Whether `path` names one of the BBS's own data files, which end in ".bbs"
+// in any case. Windows drops dots and spaces at the end of a name.
+bool names_bbs_file(const platform::Path& path) {
+  std::size_t end = path.size();
+#ifdef _WIN32
+  while (end > 0 && (path[end - 1] == L'.' || path[end - 1] == L' ')) --end;
+#endif
+  constexpr std::string_view suffix = ".bbs";
+  if (end < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    auto c = path[end - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<decltype(c)>(c - 'A' + 'a');
+    if (c != static_cast<decltype(c)>(suffix[i])) return false;
+  }
+  return true;
+}
+
 // Takes the page's lock, trying again while another run holds it, for up to
 // `patience`.
 platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience) {
@@ -46,6 +63,13 @@ std::optional<PageRefusal> refusal_of(platform::PageLock lock) {
 
 PageCreation create_page_file(const platform::Path& path, const platform::FileIdentity& data_file,
                               std::size_t buffer_size, std::chrono::milliseconds lock_patience) {
+  // Never created or cut, whatever it holds: an empty callers log would pass
+  // for a page.
+  if (names_bbs_file(path)) {
+    return refused(platform::same_file(platform::identity_at(path), data_file)
+                       ? PageRefusal::names_data_file
+                       : PageRefusal::not_a_page);
+  }
   platform::Opened target = platform::open_for_writing(path);
   platform::File& file = target.file;
   if (!file.is_open()) return refused(PageRefusal::failed);

@@ -133,9 +133,26 @@ struct Opened {
   StartAccess start_access = StartAccess::through_handle;
 };
 
+// Whether opening a pipe waits until a program opens it for writing.
+enum class PipeWait { for_writer, never };
+
 // Opens an existing file for binary reading, sharing it with other programs.
 // Fails for anything that cannot be read as a file, directories included.
-Opened open_for_reading(const Path& path);
+Opened open_for_reading(const Path& path, PipeWait wait = PipeWait::for_writer);
+
+// What is known of an open file at one moment: enough to tell whether it
+// was changed, replaced or given more names between two moments.
+struct FileState {
+  bool known = false;
+  bool regular = false;
+  unsigned long long size = 0;
+  std::uint64_t modified = 0;    // last change of its bytes, in the system's own units
+  unsigned long long names = 0;  // hard links
+};
+FileState state_of(const File& file);
+
+// The file `path` leads to now, links followed; not known when none.
+FileIdentity identity_at(const Path& path);
 
 // Opens `path` for writing, creating it with ordinary permissions when it is
 // missing, but leaving the contents of an existing file alone. A regular

@@ -81,16 +81,35 @@ bool File::close() {
   return true;
 }
 
-Opened open_for_reading(const Path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Opened open_for_reading(const Path& path, PipeWait wait) {
+  // O_NONBLOCK opens a pipe with no writer at once; reads wait as usual.
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait == PipeWait::never ? O_NONBLOCK : 0));
   if (fd < 0) return failure(errno);
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(fd);
     return failure(error);
   }
   return owned(fd, status);
+}
+
+FileState state_of(const File& file) {
+  struct stat status {};
+  if (::fstat(descriptor(file), &status) != 0) return {};
+  return {true, S_ISREG(status.st_mode), static_cast<unsigned long long>(status.st_size),
+          static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+              static_cast<std::uint64_t>(status.st_mtim.tv_nsec),
+          static_cast<unsigned long long>(status.st_nlink)};
+}
+
+FileIdentity identity_at(const Path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return identity_of(status);
 }
 
 Opened open_for_writing(const Path& path) {

@@ -119,7 +119,8 @@ bool File::close() {
   return true;
 }
 
-Opened open_for_reading(const Path& path) {
+Opened open_for_reading(const Path& path, PipeWait /*wait*/) {
+  // Opening a pipe never waits here: with no writer the open fails.
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
   const HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_READ, share_all, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -127,6 +128,30 @@ Opened open_for_reading(const Path& path) {
   Opened opened;
   opened.file = owned(file);
   return opened;
+}
+
+FileState state_of(const File& file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(native(file), &information) == 0) return {};
+  return {
+      true,
+      GetFileType(native(file)) == FILE_TYPE_DISK &&
+          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
+      (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
+      (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+          information.ftLastWriteTime.dwLowDateTime,
+      information.nNumberOfLinks};
+}
+
+FileIdentity identity_at(const Path& path) {
+  // No access asked: only what the file is, which even a file in use gives.
+  const HANDLE handle = CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  FileIdentity identity;
+  if (!identity_of(handle, identity)) identity = {};
+  CloseHandle(handle);
+  return identity;
 }
 
 Opened open_for_writing(const Path& path) {

@@ -57,7 +57,8 @@ struct User {
 };
 
 // The bytes the listing does not read are filled with `filler`, so a fixture
-// can show that they stay unread.
+// can show that they stay unread; the length mark is the BBS's, as in every
+// user file.
 inline UserBytes encode_user(const User& user, unsigned char filler = 0) {
   UserBytes record{};
   record.fill(filler);
@@ -67,6 +68,7 @@ inline UserBytes encode_user(const User& user, unsigned char filler = 0) {
   put_text<field::alias>(record, user.alias);
   put_text<field::password>(record, user.password);
   put_word<field::call_count>(record, user.call_count);
+  record[field::length_mark.offset] = field::length_mark_value;
   put_word<field::last_call_date>(record, user.last_call_date);
   put_word<field::first_call_date>(record, user.first_call_date);
   put_word<field::security_level>(record, user.security_level);
