@@ -11,6 +11,7 @@
 #include "callers_log.h"
 #include "console.h"
 #include "options.h"
+#include "page_file.h"
 #include "platform.h"
 #include "publish_page.h"
 #include "user_layout.h"
@@ -28,9 +29,10 @@ void complain(const std::string& problem) {
   say(report::platform::standard_error(), std::string(program_name) + ": " + problem + "\n");
 }
 
-const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::user::record_size};
+const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::user::record_size,
+                                  publish::DataKind::user_file};
 const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
-                                     layout::caller::record_size};
+                                     layout::caller::record_size, publish::DataKind::callers_log};
 
 }  // namespace
 
@@ -60,6 +62,22 @@ int main(int argc, char* argv[]) {
     complain("cannot open web folder " + report::platform::printable(options.web_folder) + ": " +
              report::platform::error_text(error) + "; user.htm and callers.htm kept");
     return 1;
+  }
+  // Runs that overlap take turns, so that no run's tidying up takes another's
+  // new page and each says only what befell its own pages.
+  switch (folder.lock_for_run(report::default_lock_patience)) {
+    case report::platform::PageLock::taken:
+    case report::platform::PageLock::not_supported:
+      break;
+    case report::platform::PageLock::held_by_other:
+      complain("another run has been publishing into " + folder.path() +
+               " for 10 minutes; user.htm and callers.htm kept");
+      return 1;
+    case report::platform::PageLock::failed:
+      complain("cannot lock web folder " + folder.path() + ": " +
+               report::platform::error_text(report::platform::last_error()) +
+               "; user.htm and callers.htm kept");
+      return 1;
   }
   const publish::PublishRequest requests[] = {
       {&user_page, options.user_file, options.code_page, 0},

@@ -15,11 +15,18 @@
 
 namespace publish {
 
+// What a data file must be to make a page from.
+enum class DataKind {
+  user_file,    // whole user records, the first one carrying the BBS's length mark
+  callers_log,  // whole calls, and not a user file
+};
+
 // One of the two pages, and how it is made.
 struct PageKind {
   const char* page_name;  // "user.htm"
   void (*write_page)(report::DataFile& data, report::PageWriter& page);
   std::size_t record_size;
+  DataKind data_kind;
 };
 
 struct PublishRequest {
@@ -30,7 +37,8 @@ struct PublishRequest {
 };
 
 // Publishes one page. Nothing is said when it was published; otherwise
-// returns the reason, naming the file, ending with the page being kept.
+// returns the reason, naming the file, ending with the page being kept. A
+// data file that changed while it was read is read again, a few times.
 std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request);
 
 }  // namespace publish

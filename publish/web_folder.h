@@ -6,6 +6,7 @@
 // link planted there.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ class WebFolder {
   // The folder's path, and that of `name` in it, for messages.
   std::string path() const { return report::platform::printable(path_); }
   std::string path_of(const std::string& name) const;
+
+  // Keeps other runs of ours out of the folder until this one ends, waiting
+  // up to `patience` for one that is in it: taken, held by another run, not
+  // supported by the file system (the run goes on without), or failed.
+  report::platform::PageLock lock_for_run(std::chrono::milliseconds patience);
+
+  // Whether `path`, its links followed, is the entry `name` of this folder
+  // (and not another name of the same file). True when it cannot be told.
+  bool holds(const Path& path, const std::string& name) const;
 
   // Creates `name` new, for reading and writing, only this account and no
   // other process of ours able to use it until it is published: fails when
@@ -66,6 +76,7 @@ class WebFolder {
   File folder_;
 #ifdef _WIN32
   std::wstring wide_path_;
+  File run_lock_;  // a lock file: Windows locks no folder
 #endif
 };
 

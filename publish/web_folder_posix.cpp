@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
+#include "page_file.h"
 #include "web_folder.h"
 
 namespace publish {
@@ -33,13 +36,32 @@ bool name_was_taken(ErrorCode error) { return error == EEXIST; }
 
 bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0) {
     error = static_cast<ErrorCode>(errno);
+    if (fd >= 0) ::close(fd);
     return false;
   }
   folder.path_ = path;
-  folder.folder_ = File::owned(fd, {}, false);
+  folder.folder_ = File::owned(fd, identity_of(status), false);
   return true;
+}
+
+report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+  // The folder's own lock: no file of ours in it, whatever path led to it.
+  return report::lock_within(folder_, patience);
+}
+
+bool WebFolder::holds(const Path& path, const std::string& name) const {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (resolved == nullptr) return true;
+  const std::string full = resolved.get();
+  const std::size_t slash = full.rfind('/');
+  if (slash == std::string::npos || full.substr(slash + 1) != name) return false;
+  struct stat parent {};
+  if (::stat(slash == 0 ? "/" : full.substr(0, slash).c_str(), &parent) != 0) return true;
+  return report::platform::same_file(identity_of(parent), folder_.identity());
 }
 
 std::string WebFolder::path_of(const std::string& name) const {
@@ -57,7 +79,13 @@ report::platform::Opened WebFolder::create_new(const std::string& name) const {
     return created;
   }
   // Held while this run lives, so another run can tell it is not left behind.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  // Held already, it is a run's that is removing it as left behind: another
+  // name is tried.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    created.error = EEXIST;
+    return created;
+  }
   created.file = File::owned(fd, identity_of(status), true);
   return created;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "page_file.h"
 #include "web_folder.h"
 
 namespace publish {
@@ -61,8 +62,49 @@ bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
   if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
   folder.path_ = path;
   folder.wide_path_ = wide;
-  folder.folder_ = File::owned(reinterpret_cast<Handle>(handle), {}, false);
+  folder.folder_ = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), false);
   return true;
+}
+
+report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+  // A folder cannot be locked here, so an empty file in it is: made once,
+  // kept, and never followed if it is a link.
+  const HANDLE handle =
+      CreateFileW((wide_path_ + L".quorix-publish.lock").c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return report::platform::PageLock::failed;
+  run_lock_ = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), true);
+  return report::lock_within(run_lock_, patience);
+}
+
+bool WebFolder::holds(const Path& path, const std::string& name) const {
+  const HANDLE file = CreateFileW(report::platform::long_path(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  // The path the file was reached by, its links followed.
+  std::wstring full(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(file, full.data(), static_cast<DWORD>(full.size()),
+                                                 FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  if (length == 0 || length >= full.size()) return true;
+  full.resize(length);
+  const std::size_t slash = full.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return true;
+  const std::wstring last = full.substr(slash + 1);
+  const std::wstring wide_name = widen_name(name);
+  if (CompareStringOrdinal(last.c_str(), static_cast<int>(last.size()), wide_name.c_str(),
+                           static_cast<int>(wide_name.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  const HANDLE parent = CreateFileW(full.substr(0, slash + 1).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (parent == INVALID_HANDLE_VALUE) return true;
+  const FileIdentity identity = identity_of(parent);
+  CloseHandle(parent);
+  return report::platform::same_file(identity, folder_.identity());
 }
 
 std::string WebFolder::path_of(const std::string& name) const {

@@ -26,7 +26,7 @@ bool DataFile::read_more(std::size_t at) {
     return false;
   }
   block_used_ = at + static_cast<std::size_t>(got);
-  bytes_read_ += static_cast<unsigned long long>(got);
+  position_ += static_cast<unsigned long long>(got);
   return true;
 }
 
@@ -72,7 +72,7 @@ bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record
   block_pos_ = 0;
   block_used_ = 0;
   at_end_ = false;
-  bytes_read_ = 0;
+  position_ = start;
   return true;
 }
 

@@ -60,8 +60,12 @@ class DataFile {
   bool read_failed() const { return read_failed_; }
   platform::ErrorCode read_error() const { return read_error_; }
 
-  // How many bytes the file has given so far, from where the reading began.
-  unsigned long long bytes_read() const { return bytes_read_; }
+  // How far into the file the reading has come: where it began and the
+  // bytes read since. At the end, the length the file had for this run.
+  unsigned long long position() const { return position_; }
+
+  // The file as it is now, to tell whether it changed during the run.
+  platform::FileState state() const { return platform::state_of(file_); }
 
   // Before the first read: skips to the last `count` whole records of
   // `record_size` bytes, without reading what comes before them (a trailing
@@ -90,7 +94,7 @@ class DataFile {
   bool at_end_ = false;
   bool read_failed_ = false;
   platform::ErrorCode read_error_ = 0;
-  unsigned long long bytes_read_ = 0;
+  unsigned long long position_ = 0;
   std::vector<unsigned char> straddling_;  // a record the block ends inside
 };
 

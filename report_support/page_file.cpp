@@ -30,20 +30,6 @@ bool names_bbs_file(const platform::Path& path) {
   return true;
 }
 
-// Takes the page's lock, trying again while another run holds it, for up to
-// `patience`.
-platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience) {
-  constexpr unsigned retry_milliseconds = 100;
-  const auto give_up = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    const platform::PageLock lock = platform::try_lock_page(file);
-    if (lock != platform::PageLock::held_by_other || std::chrono::steady_clock::now() >= give_up) {
-      return lock;
-    }
-    platform::pause(retry_milliseconds);
-  }
-}
-
 // What a lock that was not taken means for the run: nothing to go on
 // (without a lock where the file system keeps none), or why it is refused.
 std::optional<PageRefusal> refusal_of(platform::PageLock lock) {
@@ -60,6 +46,18 @@ std::optional<PageRefusal> refusal_of(platform::PageLock lock) {
 }
 
 }  // namespace
+
+platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience) {
+  constexpr unsigned retry_milliseconds = 100;
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const platform::PageLock lock = platform::try_lock_page(file);
+    if (lock != platform::PageLock::held_by_other || std::chrono::steady_clock::now() >= give_up) {
+      return lock;
+    }
+    platform::pause(retry_milliseconds);
+  }
+}
 
 PageCreation create_page_file(const platform::Path& path, const platform::FileIdentity& data_file,
                               std::size_t buffer_size, std::chrono::milliseconds lock_patience) {

@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -179,9 +182,9 @@ TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
     int shown;
   };
   const Case cases[] = {
-      {40, false, "3", 3},   {40, true, "3", 3},  // the part-record at the end is not a call
-      {40, false, "40", 40},                      // exactly the log
-      {5, false, "1000", 5},                      // more than the log holds
+      {40, false, "3", 3},
+      {40, false, "40", 40},  // exactly the log
+      {5, false, "1000", 5},  // more than the log holds
       {0, false, "10", 0},
   };
   for (const auto& c : cases) {
@@ -307,14 +310,207 @@ TEST_F(PublishProgram, HelpAndVersionGoToStandardOutput) {
 TEST_F(PublishProgram, ADataFileThatIsThePageIsRefused) {
   // The user file kept in the web folder, and named as the page.
   fs::rename(users, web + "/user.htm");
+  auto run = publish({}, {web + "/user.htm", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find("user.htm kept"), std::string::npos);
+  EXPECT_EQ(read_file(web + "/user.htm"), user_file());
+
+  // With another name as well, the page's name is still the one it was given.
   fs::create_hard_link(web + "/user.htm", folder / "linked.bbs");
-  for (const std::string& data : {web + "/user.htm", folder / "linked.bbs"}) {
-    SCOPED_TRACE(data);
-    const auto run = publish({}, {data, calls, web});
-    EXPECT_EQ(run.exit_status, kept_status);
-    EXPECT_NE(read_file(errors).find("user.htm kept"), std::string::npos);
-    EXPECT_EQ(read_file(web + "/user.htm"), user_file());
+  run = publish({}, {web + "/user.htm", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_EQ(read_file(web + "/user.htm"), user_file());
+
+  // Given by its other name, the page's name is only another link to it:
+  // replaced by the page, the user file whole under its own name.
+  run = publish({}, {folder / "linked.bbs", calls, web});
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, folder / "linked.bbs"));
+  EXPECT_EQ(read_file(folder / "linked.bbs"), user_file());
+}
+
+// Each page only from a file of its own kind: a swap, the same file twice or
+// a damaged file keeps yesterday's page, says why, and never lets a byte of
+// a password onto a page.
+TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
+  std::string marked_wrong = user_file();
+  marked_wrong[layout::user::length_mark.offset] = 0;
+  std::string users_and_part = user_file() + "part";
+  std::string calls_and_part = callers_log(3) + "part";
+  write_file(folder / "wrong-mark.bbs", marked_wrong);
+  write_file(folder / "users-and-part.bbs", users_and_part);
+  write_file(folder / "calls-and-part.bbs", calls_and_part);
+  write_file(folder / "empty.bbs", "");
+  struct Case {
+    std::string user_file;
+    std::string callers_log;
+    const char* user_page_said;     // nullptr: published
+    const char* callers_page_said;  // nullptr: published
+  };
+  const Case cases[] = {
+      {calls, users,
+       "holds 5120 bytes, not a whole number of 460-byte user records (it looks like a callers "
+       "log: were the two files given the wrong way round?); user.htm kept",
+       "is a user file, not a callers log (were the two files given the wrong way round?); "
+       "callers.htm kept"},
+      {users, users, nullptr, "is a user file, not a callers log"},
+      {folder / "wrong-mark.bbs", calls, "is not a user file of this BBS", nullptr},
+      {folder / "users-and-part.bbs", folder / "calls-and-part.bbs",
+       "holds 924 bytes, not a whole number of 460-byte user records",
+       "holds 388 bytes, not a whole number of 128-byte calls"},
+      {folder / "empty.bbs", folder / "empty.bbs", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user_file + " and " + c.callers_log);
+    write_file(web + "/user.htm", "yesterday's users");
+    write_file(web + "/callers.htm", "yesterday's calls");
+    const auto run = publish({}, {c.user_file, c.callers_log, web});
+    const std::string said = read_file(errors);
+    EXPECT_EQ(run.exit_status, c.user_page_said || c.callers_page_said ? kept_status : 0) << said;
+    struct Page {
+      const char* name;
+      const char* said;
+      std::string data;
+      const std::string& program;
+    };
+    for (const Page& page : {Page{"user.htm", c.user_page_said, c.user_file, rostrix},
+                             Page{"callers.htm", c.callers_page_said, c.callers_log, caltrix}}) {
+      const std::string published = read_file(web + "/" + page.name);
+      if (page.said != nullptr) {
+        EXPECT_NE(said.find(page.data + " " + page.said), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(page.name) + " kept"), std::string::npos) << said;
+        EXPECT_TRUE(published.starts_with("yesterday's")) << page.name;
+      } else {
+        EXPECT_EQ(mask_stamp(published), report_page(page.program, page.data)) << page.name;
+      }
+      EXPECT_EQ(published.find("secret"), std::string::npos) << page.name;
+    }
+    EXPECT_EQ(names_in_web(), both_pages);
   }
+  EXPECT_EQ(read_file(users), user_file());
+  EXPECT_EQ(read_file(calls), callers_log(40));
+}
+
+// A data file rewritten while it is read would give a page of part of one
+// version and part of another, or of none: it is read again, and a file that
+// keeps changing keeps yesterday's page.
+TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the rewrite is injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  struct Case {
+    std::string file;
+    int rewrites;
+    std::vector<std::string> options;
+    long long keeps;  // bytes written back; -1: all of them
+    bool published;
+  };
+  const Case cases[] = {
+      {users, 1, {}, -1, true},
+      {calls, 2, {}, -1, true},
+      {calls, 1, {"--calls", "3"}, -1, true},
+      // Cut short between the seek to the last calls and their reading.
+      {calls, 2, {"--calls", "3"}, 10 * 128, true},
+      {users, 1000, {}, -1, false},
+      {calls, 1000, {"--calls", "3"}, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " rewritten " + std::to_string(c.rewrites) + " times");
+    write_file(users, user_file());
+    write_file(calls, callers_log(40));
+    write_file(web + "/user.htm", "yesterday's users");
+    write_file(web + "/callers.htm", "yesterday's calls");
+    std::vector<std::string> environment = {"LD_PRELOAD=" FAULT_SHIM,
+                                            "QUORIX_REWRITE_FILE=" + c.file,
+                                            "QUORIX_REWRITE_TIMES=" + std::to_string(c.rewrites),
+                                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    if (c.keeps >= 0) environment.push_back("QUORIX_REWRITE_KEEPS=" + std::to_string(c.keeps));
+    const auto run = publish(c.options, {users, calls, web}, {.environment = environment});
+    const std::string said = read_file(errors);
+    const std::string page = web + (c.file == users ? "/user.htm" : "/callers.htm");
+    if (c.published) {
+      EXPECT_EQ(run.exit_status, 0) << said;
+      const std::string data = read_file(c.file);
+      write_file(folder / "last.bbs",
+                 c.options.empty() ? data : data.substr(data.size() - 3 * 128));
+      EXPECT_EQ(mask_stamp(read_file(page)),
+                report_page(c.file == users ? rostrix : caltrix, folder / "last.bbs"));
+    } else {
+      EXPECT_EQ(run.exit_status, kept_status);
+      EXPECT_NE(said.find(c.file + " changed while it was read"), std::string::npos) << said;
+      EXPECT_TRUE(read_file(page).starts_with("yesterday's"));
+    }
+    EXPECT_EQ(names_in_web(), both_pages);
+  }
+}
+
+// Runs that overlap take turns in the folder: none takes another's new
+// page, none says a page failed that was published.
+TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
+  std::string many_users;
+  for (int user = 0; user < 3000; ++user) {
+    sample::append_record(many_users, sample::encode_user({"User " + std::to_string(user)}));
+  }
+  write_file(users, many_users);
+  write_file(calls, callers_log(3000));
+  constexpr int loops = 3;
+  constexpr int runs = 8;
+  std::vector<std::thread> loopers;
+  std::vector<std::vector<testing_support::ProgramRun>> results(loops);
+  for (int loop = 0; loop < loops; ++loop) {
+    loopers.emplace_back([&, loop] {
+      for (int run = 0; run < runs; ++run) {
+        results[static_cast<std::size_t>(loop)].push_back(
+            run_program(publisher, {users, calls, web},
+                        {.error_file = folder / ("errors" + std::to_string(loop) + ".txt"),
+                         .error_appends = true}));
+      }
+    });
+  }
+  for (auto& looper : loopers) looper.join();
+  for (int loop = 0; loop < loops; ++loop) {
+    for (const auto& run : results[static_cast<std::size_t>(loop)]) EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(folder / ("errors" + std::to_string(loop) + ".txt")), "");
+  }
+  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
+}
+
+TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "the folder's lock is taken here with flock; the Windows program locks a file";
+  }
+  // Another run holds the folder for a second.
+  const int held = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread letting_go([held] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::close(held);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const auto run = publish_all();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  letting_go.join();
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_EQ(names_in_web(), both_pages);
+}
+
+// Only a regular file has last calls to skip to: a pipe is refused at once,
+// never waited for.
+TEST_F(PublishProgram, LastCallsOfAPipeAreRefusedWithoutWaiting) {
+  if (testing_support::runs_windows_programs()) GTEST_SKIP() << "a Unix FIFO";
+  const std::string fifo = folder / "callers-pipe.bbs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  write_file(web + "/callers.htm", "yesterday's calls");
+  const auto run = publish({"--calls", "3"}, {users, fifo, web}, {.time_limit = 20});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find(fifo + ": not a regular file; callers.htm kept"),
+            std::string::npos)
+      << read_file(errors);
+  EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
 }
 
 TEST_F(PublishProgram, APageNameThatIsAFolderOrALinkIsNeverWrittenThrough) {
