@@ -184,6 +184,10 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
                         " bytes, not a whole number of " + records_of(kind) + kept);
   }
 
+  // Read and checked: let go of it before the page takes a name, which may
+  // be another link to it (a link of an open file cannot always be replaced
+  // on Windows).
+  data.close();
   ErrorCode error = 0;
   if (!new_file->publish_as(page.file(), page_name, error)) {
     if (!folder.names_file(new_file->name(), page.file().identity())) {

@@ -76,7 +76,7 @@ class WebFolder {
   File folder_;
 #ifdef _WIN32
   std::wstring wide_path_;
-  File run_lock_;  // a lock file: Windows locks no folder
+  File run_lock_;  // the folder's mutex: Windows locks no folder
 #endif
 };
 

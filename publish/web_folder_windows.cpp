@@ -6,10 +6,10 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "page_file.h"
 #include "web_folder.h"
 
 namespace publish {
@@ -67,15 +67,27 @@ bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
 }
 
 report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
-  // A folder cannot be locked here, so an empty file in it is: made once,
-  // kept, and never followed if it is a link.
-  const HANDLE handle =
-      CreateFileW((wide_path_ + L".quorix-publish.lock").c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return report::platform::PageLock::failed;
-  run_lock_ = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), true);
-  return report::lock_within(run_lock_, patience);
+  // A folder cannot be locked here, and a lock file would be served with the
+  // pages: a mutex named after the folder's identity, seen by every session,
+  // stands for it. A killed run's is given up by the system.
+  const FileIdentity folder = folder_.identity();
+  const std::wstring name = L"Global\\quorix-publish-" + std::to_wstring(folder.device) + L"-" +
+                            std::to_wstring(folder.file);
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return report::platform::PageLock::failed;
+  run_lock_ = File::owned(reinterpret_cast<Handle>(mutex), {}, false);
+  const DWORD waited = WaitForSingleObject(
+      mutex,
+      static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(patience.count(), INFINITE - 1)));
+  switch (waited) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:
+      return report::platform::PageLock::taken;
+    case WAIT_TIMEOUT:
+      return report::platform::PageLock::held_by_other;
+    default:
+      return report::platform::PageLock::failed;
+  }
 }
 
 bool WebFolder::holds(const Path& path, const std::string& name) const {

@@ -480,7 +480,7 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
 
 TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
   if (testing_support::runs_windows_programs()) {
-    GTEST_SKIP() << "the folder's lock is taken here with flock; the Windows program locks a file";
+    GTEST_SKIP() << "the folder's lock is taken here with flock; the Windows program takes a named mutex";
   }
   // Another run holds the folder for a second.
   const int held = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
