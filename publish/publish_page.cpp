@@ -113,9 +113,10 @@ std::optional<std::string> wrong_kind(report::DataFile& data,
 Reading publish_reading(const WebFolder& folder, const PublishRequest& request) {
   const PageKind& kind = *request.kind;
   const std::string page_name = kind.page_name;
-  const std::string kept = "; " + page_name + " kept";
+  const std::string kept = "; " + kept_or_not(folder, page_name);
   const std::string new_prefix = "." + page_name + ".";
   const std::string data_path = report::platform::printable(request.data_file_path);
+  if (request.learning != nullptr) start_learning(*request.learning);
 
   // Only a regular file has last records to skip to: a pipe is not waited for.
   const auto wait = request.last_records > 0 ? report::platform::PipeWait::never
@@ -141,7 +142,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
     return kept_because(*problem + kept);
   }
   if (request.last_records > 0 &&
-      !data.skip_to_last_records(request.last_records, kind.record_size)) {
+      !data.skip_to_last_records(request.last_records, kind.record_size, request.filter)) {
     return kept_because("cannot take the last calls of " + data_path +
                         because(report::platform::last_error()) + kept);
   }
@@ -161,7 +162,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
 
   report::PageWriter page(new_file->take_file());
   if (request.code_page != nullptr) page.convert_record_text(request.code_page->to_utf8);
-  kind.write_page(data, page);
+  kind.write_page(data, page, request.filter);
   if (data.read_failed()) {
     return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
   }
@@ -184,6 +185,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
                         " bytes, not a whole number of " + records_of(kind) + kept);
   }
 
+  if (request.learning != nullptr) request.learning->whole = true;
   // Read and checked: let go of it before the page takes a name, which may
   // be another link to it (a link of an open file cannot always be replaced
   // on Windows).
@@ -207,6 +209,10 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
 
 }  // namespace
 
+std::string kept_or_not(const WebFolder& folder, const std::string& page_name) {
+  return page_name + (folder.has(page_name) ? " kept" : " not published");
+}
+
 std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request) {
   const std::string page_name = request.kind->page_name;
   const std::string new_prefix = "." + page_name + ".";
@@ -222,7 +228,7 @@ std::optional<std::string> publish_page(const WebFolder& folder, const PublishRe
     if (!outcome.data_changed) return outcome.problem;
     if (reading == readings) {
       return report::platform::printable(request.data_file_path) + " changed while it was read, " +
-             std::to_string(readings) + " times running; " + page_name + " kept";
+             std::to_string(readings) + " times running; " + kept_or_not(folder, page_name);
     }
     report::platform::pause(pause_milliseconds);
   }

@@ -50,14 +50,18 @@ class WebFolder {
   // anything at all has that name.
   report::platform::Opened create_new(const std::string& name) const;
 
+  // Whether anything has the name `name`.
+  bool has(const std::string& name) const;
+
   // Whether `name` is the file `file` names, the name itself looked at (a
   // link is not followed).
   bool names_file(const std::string& name, const FileIdentity& file) const;
 
   // Writes `file` (created by create_new as `from`) to the disk, gives it
-  // the permissions of an ordinary new file, and renames it to `to`,
-  // replacing whatever file `to` was; the folder's record of it too is
-  // made to last.
+  // the permission bits (and the group, where this account may) of the file
+  // `to` names, or 0644 for a new page whatever the umask, so that a web
+  // server can read it; then renames it to `to`, replacing whatever file
+  // `to` was. The folder's record of it too is made to last.
   bool publish(const File& file, const std::string& from, const std::string& to,
                ErrorCode& error) const;
 

@@ -24,11 +24,8 @@ FileIdentity identity_of(const struct stat& status) {
           static_cast<std::uint64_t>(status.st_ino)};
 }
 
-mode_t current_umask() {
-  const mode_t mask = ::umask(0);
-  (void)::umask(mask);
-  return mask;
-}
+// Readable by everyone, as a web server needs.
+constexpr mode_t new_page_mode = 0644;
 
 }  // namespace
 
@@ -90,6 +87,11 @@ report::platform::Opened WebFolder::create_new(const std::string& name) const {
   return created;
 }
 
+bool WebFolder::has(const std::string& name) const {
+  struct stat status {};
+  return ::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
   struct stat status {};
   if (::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -101,7 +103,16 @@ bool WebFolder::names_file(const std::string& name, const FileIdentity& file) co
 bool WebFolder::publish(const File& file, const std::string& from, const std::string& to,
                         ErrorCode& error) const {
   const int fd = descriptor(file);
-  if (::fsync(fd) != 0 || ::fchmod(fd, 0666 & ~current_umask()) != 0) {
+  // Yesterday's page keeps its permissions: the operator may have set them.
+  struct stat page {};
+  mode_t mode = new_page_mode;
+  if (::fstatat(descriptor(folder_), to.c_str(), &page, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(page.st_mode)) {
+    mode = page.st_mode & 0777;
+    // Not every account may give it that group: the bits are kept either way.
+    if (::fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0) errno = 0;
+  }
+  if (::fsync(fd) != 0 || ::fchmod(fd, mode) != 0) {
     error = static_cast<ErrorCode>(errno);
     return false;
   }

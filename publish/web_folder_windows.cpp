@@ -137,6 +137,10 @@ report::platform::Opened WebFolder::create_new(const std::string& name) const {
   return created;
 }
 
+bool WebFolder::has(const std::string& name) const {
+  return GetFileAttributesW((wide_path_ + widen_name(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
   // The name itself, a link or not.
   const HANDLE handle =

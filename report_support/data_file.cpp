@@ -63,11 +63,35 @@ std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t si
   return straddling_;
 }
 
-bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size) {
+bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size,
+                                    const RecordFilter& filter) {
   const long long size = platform::regular_file_size(file_);
   if (size < 0) return false;
   const unsigned long long records = static_cast<unsigned long long>(size) / record_size;
-  const unsigned long long start = records <= count ? 0 : (records - count) * record_size;
+  unsigned long long start = records <= count ? 0 : (records - count) * record_size;
+  if (filter.shows != nullptr) {
+    // Back from the end, a block of records at a time, to the count-th
+    // record shown; from the start when there are fewer.
+    start = 0;
+    unsigned long long found = 0;
+    const std::size_t per_block = std::max<std::size_t>(block_size_ / record_size, 1);
+    std::vector<unsigned char> block(per_block * record_size);
+    for (unsigned long long end = records; end > 0 && found < count;) {
+      const unsigned long long first = end > per_block ? end - per_block : 0;
+      const std::size_t bytes = static_cast<std::size_t>(end - first) * record_size;
+      if (platform::read_at(file_, block.data(), bytes, first * record_size) !=
+          static_cast<long long>(bytes)) {
+        return false;
+      }
+      for (unsigned long long at = end; at > first && found < count; --at) {
+        const std::size_t offset = static_cast<std::size_t>(at - 1 - first) * record_size;
+        if (filter.lets_through({block.data() + offset, record_size}) && ++found == count) {
+          start = (at - 1) * record_size;
+        }
+      }
+      end = first;
+    }
+  }
   if (!platform::seek_to(file_, start)) return false;
   block_pos_ = 0;
   block_used_ = 0;

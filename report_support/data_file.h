@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "record_filter.h"
 
 namespace report {
 
@@ -72,7 +73,10 @@ class DataFile {
   // part-record is not counted). False, with nothing skipped, when the file
   // is not a regular file or cannot be moved in. What first_bytes looked at
   // is let go.
-  bool skip_to_last_records(unsigned long long count, std::size_t record_size);
+  // With a filter, to the last `count` records it lets through, the file
+  // read back from its end as far as needed.
+  bool skip_to_last_records(unsigned long long count, std::size_t record_size,
+                            const RecordFilter& filter = {});
 
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
@@ -107,6 +111,19 @@ bool read_record(DataFile& file, Record& record) {
   if (bytes.empty()) return false;
   Record::decode(bytes.template first<Record::stored_size>(), record);
   return true;
+}
+
+// The same, for the next whole record that `filter` lets through.
+template <typename Record>
+bool read_record(DataFile& file, Record& record, const RecordFilter& filter) {
+  for (;;) {
+    const auto bytes = file.next_record(Record::stored_size);
+    if (bytes.empty()) return false;
+    if (filter.lets_through(bytes)) {
+      Record::decode(bytes.template first<Record::stored_size>(), record);
+      return true;
+    }
+  }
 }
 
 }  // namespace report

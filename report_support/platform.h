@@ -171,6 +171,11 @@ File standard_error();
 // reading: the count read (less only at the end of the file), or -1.
 long long read_start(const File& file, void* buffer, std::size_t size);
 
+// Reads up to `size` bytes of a regular file from byte `offset` on: the count
+// read (less only at the end of the file), or -1. Where the next plain read
+// starts afterwards is not said.
+long long read_at(const File& file, void* buffer, std::size_t size, unsigned long long offset);
+
 // Cuts an open regular file to length 0.
 bool truncate_to_empty(const File& file);
 

@@ -151,18 +151,22 @@ Opened open_for_writing(const Path& path) {
 File standard_output() { return standard(STDOUT_FILENO); }
 File standard_error() { return standard(STDERR_FILENO); }
 
-long long read_start(const File& file, void* buffer, std::size_t size) {
+long long read_at(const File& file, void* buffer, std::size_t size, unsigned long long offset) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < size) {
     const ssize_t part =
-        ::pread(descriptor(file), bytes + got, size - got, static_cast<off_t>(got));
+        ::pread(descriptor(file), bytes + got, size - got, static_cast<off_t>(offset + got));
     if (part < 0 && errno == EINTR) continue;
     if (part < 0) return -1;
     if (part == 0) break;
     got += static_cast<std::size_t>(part);
   }
   return static_cast<long long>(got);
+}
+
+long long read_start(const File& file, void* buffer, std::size_t size) {
+  return read_at(file, buffer, size, 0);
 }
 
 bool truncate_to_empty(const File& file) { return ::ftruncate(descriptor(file), 0) == 0; }

@@ -179,12 +179,14 @@ Opened open_for_writing(const Path& path) {
 File standard_output() { return standard(STD_OUTPUT_HANDLE); }
 File standard_error() { return standard(STD_ERROR_HANDLE); }
 
-long long read_start(const File& file, void* buffer, std::size_t size) {
+long long read_at(const File& file, void* buffer, std::size_t size, unsigned long long offset) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < size) {
     OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(got);
+    const unsigned long long from = offset + got;
+    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD part = 0;
     const auto ask = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
     if (ReadFile(native(file), bytes + got, ask, &part, &at) == 0) {
@@ -194,10 +196,15 @@ long long read_start(const File& file, void* buffer, std::size_t size) {
     if (part == 0) break;
     got += part;
   }
+  return static_cast<long long>(got);
+}
+
+long long read_start(const File& file, void* buffer, std::size_t size) {
+  const long long got = read_at(file, buffer, size, 0);
   // Reading at an offset moves the file pointer; the page starts at 0.
   LARGE_INTEGER start{};
-  if (SetFilePointerEx(native(file), start, nullptr, FILE_BEGIN) == 0) return -1;
-  return static_cast<long long>(got);
+  if (got < 0 || SetFilePointerEx(native(file), start, nullptr, FILE_BEGIN) == 0) return -1;
+  return got;
 }
 
 bool truncate_to_empty(const File& file) {

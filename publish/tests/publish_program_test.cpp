@@ -119,6 +119,12 @@ class PublishProgram : public testing::Test {
     return mask_stamp(read_file(page));
   }
 
+  // The page quorix-publish makes of `data` by default: the report program's
+  // page in UTF-8 from CP437, saying so.
+  std::string published_page(const std::string& program, const std::string& data) {
+    return with_utf8_declaration(iconv_to_utf8(report_page(program, data), "CP437"));
+  }
+
   std::vector<std::string> names_in_web() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(web)) {
@@ -142,13 +148,26 @@ TEST_F(PublishProgram, PublishesBothPagesSilently) {
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(read_file(errors), "");
   EXPECT_EQ(names_in_web(), both_pages);
-  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
-  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
-  if (!testing_support::runs_windows_programs()) {
-    // What any new file gets: readable by the web server's account.
-    const auto mode = fs::status(web + "/user.htm").permissions();
-    EXPECT_EQ(mode & fs::perms::all, fs::perms(0666 & ~0022));
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
+}
+
+// A web server must be able to read a new page whatever the umask; a page
+// that replaces one keeps the permissions the operator gave it.
+TEST_F(PublishProgram, PagesAreReadableByTheWebServer) {
+  if (testing_support::runs_windows_programs()) GTEST_SKIP() << "Unix permissions";
+  const mode_t umask_before = ::umask(077);
+  auto run = publish_all();
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  for (const char* page : {"/user.htm", "/callers.htm"}) {
+    EXPECT_EQ(fs::status(web + page).permissions() & fs::perms::all, fs::perms(0644)) << page;
   }
+  fs::permissions(web + "/user.htm", fs::perms(0640));
+  run = publish_all();
+  ::umask(umask_before);
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(fs::status(web + "/user.htm").permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(fs::status(web + "/callers.htm").permissions() & fs::perms::all, fs::perms(0644));
 }
 
 TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
@@ -157,6 +176,7 @@ TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
     const char* code_page;
   };
   const Case cases[] = {
+      {{}, "CP437"},
       {{"--utf8"}, "CP437"},
       {{"--codepage", "CP866"}, "CP866"},
       {{"--codepage=cp850"}, "CP850"},
@@ -172,6 +192,11 @@ TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
     EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
               with_utf8_declaration(iconv_to_utf8(report_page(caltrix, calls), c.code_page)));
   }
+  // As stored, for boards whose pages must be the report programs' own.
+  const auto run = publish_all({"--raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
 }
 
 TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
@@ -198,15 +223,95 @@ TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
             .substr(static_cast<std::size_t>(c.log_calls - c.shown) * layout::caller::record_size);
     write_file(folder / "expected.bbs", expected_log);
     EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
-              report_page(caltrix, folder / "expected.bbs"));
+              published_page(caltrix, folder / "expected.bbs"));
     EXPECT_EQ(read_file(calls), log);
   }
+}
+
+// Users who asked the BBS not to list them, and deleted users, are left out
+// of the User Listing, and their calls out of the Callers Log, unless a
+// listed user goes by the same name; names compare as the BBS compares them.
+TEST_F(PublishProgram, UsersWhoAskedNotToBeListedAreLeftOutWithTheirCalls) {
+  using layout::user::deleted;
+  using layout::user::not_in_user_list;
+  const sample::User every_user[] = {
+      {"Ann Listed", "Oslo", "Ann"},
+      {"Hugo Hidden", "Rome", "Shadow", "", 0, 0, 0, 0, not_in_user_list},
+      {"Dora Deleted", "Lima", "Ghost", "", 0, 0, 0, 0, 0, deleted},
+      {"Sam Same", "Kiev", "Shared"},
+      {"Hank Hidden", "Bern", "sHARED", "", 0, 0, 0, 0, not_in_user_list | 0x0F},
+      {"Otto Other Flags", "Riga", "Otto", "", 0, 0, 0, 0, 0xEF, 0xFFFE},
+  };
+  const bool listed[] = {true, false, false, true, false, true};
+  const char* const every_caller[] = {"Ann Listed", "hugo hidden", "SHADOW", "Dora Deleted",
+                                      "Shared",     "Ghost",       "Otto",   "Hank Hidden",
+                                      "Someone",    "gHoSt",       "shadow "};
+  const bool shown[] = {true, false, false, false, true, false, true, false, true, false, true};
+  std::string all_users;
+  std::string listed_users;
+  for (std::size_t i = 0; i < std::size(every_user); ++i) {
+    sample::append_record(all_users, sample::encode_user(every_user[i]));
+    if (listed[i]) sample::append_record(listed_users, sample::encode_user(every_user[i]));
+  }
+  std::string all_calls;
+  std::string shown_calls;
+  std::string last_two_shown;
+  for (std::size_t i = 0; i < std::size(every_caller); ++i) {
+    const auto call =
+        sample::encode_call({every_caller[i], "Somewhere", 0, 0, static_cast<std::uint16_t>(i)});
+    sample::append_record(all_calls, call);
+    if (shown[i]) sample::append_record(shown_calls, call);
+  }
+  last_two_shown = shown_calls.substr(shown_calls.size() - 2 * layout::caller::record_size);
+  write_file(users, all_users);
+  write_file(calls, all_calls);
+  write_file(folder / "listed.bbs", listed_users);
+  write_file(folder / "shown.bbs", shown_calls);
+  write_file(folder / "last-two.bbs", last_two_shown);
+
+  struct Case {
+    std::vector<std::string> options;
+    std::string user_page_from;
+    std::string callers_page_from;
+  };
+  const Case cases[] = {
+      {{}, folder / "listed.bbs", folder / "shown.bbs"},
+      {{"--calls", "2"}, folder / "listed.bbs", folder / "last-two.bbs"},
+      {{"--all-users"}, users, calls},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const auto run = publish_all(c.options);
+    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+    EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, c.user_page_from));
+    EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
+              published_page(caltrix, c.callers_page_from));
+  }
+  // The report programs list every record, as they always have.
+  EXPECT_NE(report_page(rostrix, users).find("Hugo Hidden"), std::string::npos);
+  EXPECT_NE(report_page(caltrix, calls).find("hugo hidden"), std::string::npos);
+}
+
+// The calls to leave out are known only from the user file: without it, the
+// Callers Log is not published.
+TEST_F(PublishProgram, WithoutTheUserFileNoCallsAreShown) {
+  write_file(web + "/callers.htm", "yesterday's calls");
+  const auto run = publish({}, {folder / "missing.bbs", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  const std::string said = read_file(errors);
+  EXPECT_NE(
+      said.find("cannot tell whose calls to leave out: cannot open " + folder / "missing.bbs"),
+      std::string::npos)
+      << said;
+  EXPECT_NE(said.find("user.htm not published"), std::string::npos) << said;
+  EXPECT_NE(said.find("callers.htm kept"), std::string::npos) << said;
+  EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
 }
 
 TEST_F(PublishProgram, APageThatCannotBeMadeKeepsYesterdaysAndSaysWhy) {
   write_file(web + "/user.htm", "yesterday's users");
   write_file(web + "/callers.htm", "yesterday's calls");
-  const auto run = publish({}, {folder / "missing.bbs", calls, web});
+  const auto run = publish({"--all-users"}, {folder / "missing.bbs", calls, web});
   EXPECT_EQ(run.exit_status, kept_status);
   EXPECT_EQ(run.console, "");
   const std::string said = read_file(errors);
@@ -214,8 +319,8 @@ TEST_F(PublishProgram, APageThatCannotBeMadeKeepsYesterdaysAndSaysWhy) {
   EXPECT_NE(said.find(folder / "missing.bbs"), std::string::npos) << said;
   EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
-  // The other page does not depend on it.
-  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
+  // With every user listed, the other page does not depend on it.
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
   EXPECT_EQ(names_in_web(), both_pages);
 }
 
@@ -245,7 +350,7 @@ TEST_F(PublishProgram, AReadOnlyWebFolderKeepsBothPages) {
   EXPECT_EQ(run.exit_status, kept_status);
   const std::string said = read_file(errors);
   EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
-  EXPECT_NE(said.find("callers.htm kept"), std::string::npos) << said;
+  EXPECT_NE(said.find("callers.htm not published"), std::string::npos) << said;
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
   EXPECT_EQ(names_in_web(), std::vector<std::string>{"user.htm"});
 }
@@ -289,7 +394,7 @@ TEST_F(PublishProgram, PathsInAnyAlphabet) {
   const auto run = publish({}, {named + "/user.bbs", calls, named});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(read_file(errors), "");
-  EXPECT_EQ(mask_stamp(read_file(named + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(named + "/user.htm")), published_page(rostrix, users));
 
   // A message names such a path as it is.
   const auto missing = publish({}, {named + "/missing.bbs", calls, named});
@@ -325,7 +430,8 @@ TEST_F(PublishProgram, ADataFileThatIsThePageIsRefused) {
   // replaced by the page, the user file whole under its own name.
   run = publish({}, {folder / "linked.bbs", calls, web});
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
-  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, folder / "linked.bbs"));
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")),
+            published_page(rostrix, folder / "linked.bbs"));
   EXPECT_EQ(read_file(folder / "linked.bbs"), user_file());
 }
 
@@ -364,7 +470,8 @@ TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
     SCOPED_TRACE(c.user_file + " and " + c.callers_log);
     write_file(web + "/user.htm", "yesterday's users");
     write_file(web + "/callers.htm", "yesterday's calls");
-    const auto run = publish({}, {c.user_file, c.callers_log, web});
+    // Every user listed, the pages as stored: what no check may let through.
+    const auto run = publish({"--all-users", "--raw"}, {c.user_file, c.callers_log, web});
     const std::string said = read_file(errors);
     EXPECT_EQ(run.exit_status, c.user_page_said || c.callers_page_said ? kept_status : 0) << said;
     struct Page {
@@ -435,7 +542,7 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
       write_file(folder / "last.bbs",
                  c.options.empty() ? data : data.substr(data.size() - 3 * 128));
       EXPECT_EQ(mask_stamp(read_file(page)),
-                report_page(c.file == users ? rostrix : caltrix, folder / "last.bbs"));
+                published_page(c.file == users ? rostrix : caltrix, folder / "last.bbs"));
     } else {
       EXPECT_EQ(run.exit_status, kept_status);
       EXPECT_NE(said.find(c.file + " changed while it was read"), std::string::npos) << said;
@@ -474,13 +581,14 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
     EXPECT_EQ(read_file(folder / ("errors" + std::to_string(loop) + ".txt")), "");
   }
   EXPECT_EQ(names_in_web(), both_pages);
-  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
-  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
 }
 
 TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
   if (testing_support::runs_windows_programs()) {
-    GTEST_SKIP() << "the folder's lock is taken here with flock; the Windows program takes a named mutex";
+    GTEST_SKIP()
+        << "the folder's lock is taken here with flock; the Windows program takes a named mutex";
   }
   // Another run holds the folder for a second.
   const int held = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -566,7 +674,7 @@ TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesU
   const auto next = publish_all();
   EXPECT_EQ(next.exit_status, 0);
   EXPECT_EQ(names_in_web(), both_pages);
-  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
 }
 
 }  // namespace
