@@ -123,7 +123,7 @@ std::string help_text() {
       "pages.\n"
       "\n"
       "  --codepage NAME   the board's code page (default CP437)\n"
-      "  --utf8            UTF-8 from CP437 (the default; kept for old scripts)\n"
+      "  --utf8            UTF-8 pages (the default; accepted for older scripts)\n"
       "  --raw             the board's bytes as stored, no character set declared:\n"
       "                    the pages of ROSTRIX and CALTRIX\n"
       "  --all-users       list every user and every call, as ROSTRIX and CALTRIX\n"
@@ -140,8 +140,8 @@ std::string help_text() {
   text +=
       "\n"
       "Says nothing when both pages were published. Exit status: 0 when both\n"
-      "pages were published, 1 when a page was kept (the reason is on standard\n"
-      "error), 2 when the command line is wrong.\n";
+      "pages were published, 1 when a page was not (yesterday's stays; the\n"
+      "reason is on standard error), 2 when the command line is wrong.\n";
   return text;
 }
 

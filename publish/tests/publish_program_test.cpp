@@ -367,6 +367,8 @@ TEST_F(PublishProgram, AWrongCommandLineDoesNothing) {
       {"--codepage", "CP999", users, calls, web},
       {users, calls, "-web"},  // an option, unless after "--"
       {users, calls, web, "--calls"},
+      {"--raw", "--utf8", users, calls, web},  // as stored, or converted: not both
+      {"--codepage", "CP866", "--raw", users, calls, web},
   };
   for (const auto& arguments : command_lines) {
     SCOPED_TRACE(testing::PrintToString(arguments));
