@@ -83,10 +83,10 @@ std::optional<std::string> wrong_kind(report::DataFile& data,
                                       const PageKind& kind, const std::string& data_path) {
   const bool user_file =
       layout::user::starts_as_user_file(data.first_bytes(layout::user::record_size));
-  const bool whole = !state.regular || state.size % kind.record_size == 0;
+  const bool whole = state.size % kind.record_size == 0;
   const std::string holds = data_path + " holds " + std::to_string(state.size) + " bytes";
   if (kind.data_kind == DataKind::user_file) {
-    const bool callers_log = state.regular && state.size % layout::caller::record_size == 0;
+    const bool callers_log = state.size % layout::caller::record_size == 0;
     const std::string swapped =
         callers_log
             ? " (it looks like a callers log: were the two files given the wrong way round?)"
@@ -118,11 +118,9 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   const std::string data_path = report::platform::printable(request.data_file_path);
   if (request.learning != nullptr) start_learning(*request.learning);
 
-  // Only a regular file has last records to skip to: a pipe is not waited for.
-  const auto wait = request.last_records > 0 ? report::platform::PipeWait::never
-                                             : report::platform::PipeWait::for_writer;
+  // A pipe is not waited for: it is refused as soon as it is open.
   report::platform::Opened opened =
-      report::platform::open_for_reading(request.data_file_path, wait);
+      report::platform::open_for_reading(request.data_file_path, report::platform::PipeWait::never);
   if (!opened.file.is_open()) {
     return kept_because("cannot open " + data_path + because(opened.error) + kept);
   }
@@ -134,10 +132,9 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
       (before.names <= 1 || folder.holds(request.data_file_path, page_name))) {
     return kept_because(data_path + " is " + folder.path_of(page_name) + " itself" + kept);
   }
-  if (request.last_records > 0 && !before.regular) {
-    return kept_because("cannot take the last calls of " + data_path + ": not a regular file" +
-                        kept);
-  }
+  // A pipe or a device can neither be checked for a whole, unchanging file
+  // nor be known to end.
+  if (!before.regular) return kept_because(data_path + " is not a regular file" + kept);
   if (const auto problem = wrong_kind(data, before, kind, data_path)) {
     return kept_because(*problem + kept);
   }
@@ -170,21 +167,15 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
     return kept_because("cannot write " + folder.path_of(new_file->name()) +
                         because(page.write_error()) + kept);
   }
-  if (before.regular) {
-    // Cut, rewritten or replaced meanwhile, the file may have given a page
-    // that is part of one version and part of another, or of none.
-    const report::platform::FileState after = data.state();
-    if (after.size != before.size || after.modified != before.modified ||
-        data.position() != before.size ||
-        !report::platform::same_file(report::platform::identity_at(request.data_file_path),
-                                     data.identity())) {
-      return changed();
-    }
-  } else if (data.position() % kind.record_size != 0) {
-    return kept_because(data_path + " gave " + std::to_string(data.position()) +
-                        " bytes, not a whole number of " + records_of(kind) + kept);
+  // Cut, rewritten or replaced meanwhile, the file may have given a page
+  // that is part of one version and part of another, or of none.
+  const report::platform::FileState after = data.state();
+  if (after.size != before.size || after.modified != before.modified ||
+      after.changed != before.changed || data.position() != before.size ||
+      !report::platform::same_file(report::platform::identity_at(request.data_file_path),
+                                   data.identity())) {
+    return changed();
   }
-
   if (request.learning != nullptr) request.learning->whole = true;
   // Read and checked: let go of it before the page takes a name, which may
   // be another link to it (a link of an open file cannot always be replaced

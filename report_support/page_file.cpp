@@ -62,8 +62,8 @@ platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds p
 PageCreation create_page_file(const platform::Path& path, const platform::FileIdentity& data_file,
                               std::size_t buffer_size, std::chrono::milliseconds lock_patience) {
   // Never created or cut, whatever it holds: an empty callers log would pass
-  // for a page.
-  if (names_bbs_file(path)) {
+  // for a page. Nor reached through a link.
+  if (names_bbs_file(path) || names_bbs_file(platform::resolved_path(path))) {
     return refused(platform::same_file(platform::identity_at(path), data_file)
                        ? PageRefusal::names_data_file
                        : PageRefusal::not_a_page);

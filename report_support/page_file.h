@@ -39,8 +39,8 @@ platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds p
 
 // Creates the page at `path`, or replaces an existing regular file, and
 // gives its writer, with a buffer of `buffer_size` bytes. In order:
-// - a path ending in ".bbs" (any case), the BBS's own data files, is refused
-//   and nothing is created;
+// - a path ending in ".bbs" (any case), the BBS's own data files, or a link
+//   to one, is refused and nothing is created;
 // - the data file under any name (the same path, a relative one, a symbolic
 //   or a hard link) is refused;
 // - the file standard output or standard error goes to is not cut: the page

@@ -147,12 +147,17 @@ struct FileState {
   bool regular = false;
   unsigned long long size = 0;
   std::uint64_t modified = 0;    // last change of its bytes, in the system's own units
+  std::uint64_t changed = 0;     // last change of its bytes or its record: no program sets it
   unsigned long long names = 0;  // hard links
 };
 FileState state_of(const File& file);
 
 // The file `path` leads to now, links followed; not known when none.
 FileIdentity identity_at(const Path& path);
+
+// `path` with every link followed, as the system names the file it leads
+// to; empty when it leads to none.
+Path resolved_path(const Path& path);
 
 // Opens `path` for writing, creating it with ordinary permissions when it is
 // missing, but leaving the contents of an existing file alone. A regular

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -97,12 +98,19 @@ Opened open_for_reading(const Path& path, PipeWait wait) {
   return owned(fd, status);
 }
 
+std::uint64_t nanoseconds(const timespec& time) {
+  return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(time.tv_nsec);
+}
+
 FileState state_of(const File& file) {
   struct stat status {};
   if (::fstat(descriptor(file), &status) != 0) return {};
-  return {true, S_ISREG(status.st_mode), static_cast<unsigned long long>(status.st_size),
-          static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
-              static_cast<std::uint64_t>(status.st_mtim.tv_nsec),
+  return {true,
+          S_ISREG(status.st_mode),
+          static_cast<unsigned long long>(status.st_size),
+          nanoseconds(status.st_mtim),
+          nanoseconds(status.st_ctim),
           static_cast<unsigned long long>(status.st_nlink)};
 }
 
@@ -110,6 +118,14 @@ FileIdentity identity_at(const Path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {};
   return identity_of(status);
+}
+
+Path resolved_path(const Path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  Path full = resolved;
+  std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own allocation
+  return full;
 }
 
 Opened open_for_writing(const Path& path) {

@@ -132,14 +132,18 @@ Opened open_for_reading(const Path& path, PipeWait /*wait*/) {
 
 FileState state_of(const File& file) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(native(file), &information) == 0) return {};
+  FILE_BASIC_INFO times{};
+  if (GetFileInformationByHandle(native(file), &information) == 0 ||
+      GetFileInformationByHandleEx(native(file), FileBasicInfo, &times, sizeof times) == 0) {
+    return {};
+  }
   return {
       true,
       GetFileType(native(file)) == FILE_TYPE_DISK &&
           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
       (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
-      (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-          information.ftLastWriteTime.dwLowDateTime,
+      static_cast<std::uint64_t>(times.LastWriteTime.QuadPart),
+      static_cast<std::uint64_t>(times.ChangeTime.QuadPart),
       information.nNumberOfLinks};
 }
 
@@ -152,6 +156,19 @@ FileIdentity identity_at(const Path& path) {
   if (!identity_of(handle, identity)) identity = {};
   CloseHandle(handle);
   return identity;
+}
+
+Path resolved_path(const Path& path) {
+  const HANDLE handle = CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::wstring full(32768, L'\0');
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, full.data(), static_cast<DWORD>(full.size()), 0);
+  CloseHandle(handle);
+  if (length == 0 || length >= full.size()) return {};
+  full.resize(length);
+  return full;
 }
 
 Opened open_for_writing(const Path& path) {

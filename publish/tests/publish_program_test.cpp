@@ -510,19 +510,20 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
   }
   struct Case {
     std::string file;
-    int rewrites;
     std::vector<std::string> options;
     long long keeps;  // bytes written back; -1: all of them
+    int rewrites;
     bool published;
   };
+  constexpr auto ten_calls = static_cast<long long>(10 * layout::caller::record_size);
   const Case cases[] = {
-      {users, 1, {}, -1, true},
-      {calls, 2, {}, -1, true},
-      {calls, 1, {"--calls", "3"}, -1, true},
+      {users, {}, -1, 1, true},
+      {calls, {}, -1, 2, true},
+      {calls, {"--calls", "3"}, -1, 1, true},
       // Cut short between the seek to the last calls and their reading.
-      {calls, 2, {"--calls", "3"}, 10 * 128, true},
-      {users, 1000, {}, -1, false},
-      {calls, 1000, {"--calls", "3"}, -1, false},
+      {calls, {"--calls", "3"}, ten_calls, 2, true},
+      {users, {}, -1, 1000, false},
+      {calls, {"--calls", "3"}, -1, 1000, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " rewritten " + std::to_string(c.rewrites) + " times");
@@ -541,8 +542,9 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
     if (c.published) {
       EXPECT_EQ(run.exit_status, 0) << said;
       const std::string data = read_file(c.file);
-      write_file(folder / "last.bbs",
-                 c.options.empty() ? data : data.substr(data.size() - 3 * 128));
+      write_file(
+          folder / "last.bbs",
+          c.options.empty() ? data : data.substr(data.size() - 3 * layout::caller::record_size));
       EXPECT_EQ(mask_stamp(read_file(page)),
                 published_page(c.file == users ? rostrix : caltrix, folder / "last.bbs"));
     } else {
@@ -566,6 +568,7 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
   constexpr int loops = 3;
   constexpr int runs = 8;
   std::vector<std::thread> loopers;
+  loopers.reserve(loops);
   std::vector<std::vector<testing_support::ProgramRun>> results(loops);
   for (int loop = 0; loop < loops; ++loop) {
     loopers.emplace_back([&, loop] {
@@ -608,19 +611,36 @@ TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
   EXPECT_EQ(names_in_web(), both_pages);
 }
 
-// Only a regular file has last calls to skip to: a pipe is refused at once,
-// never waited for.
-TEST_F(PublishProgram, LastCallsOfAPipeAreRefusedWithoutWaiting) {
-  if (testing_support::runs_windows_programs()) GTEST_SKIP() << "a Unix FIFO";
-  const std::string fifo = folder / "callers-pipe.bbs";
+// A pipe or a device is refused at once, never waited for or read without
+// end: it can be neither checked for a whole, unchanging file nor read again.
+TEST_F(PublishProgram, APipeOrADeviceIsRefusedWithoutWaiting) {
+  if (testing_support::runs_windows_programs()) GTEST_SKIP() << "a Unix FIFO and Unix devices";
+  const std::string fifo = folder / "pipe.bbs";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  write_file(web + "/callers.htm", "yesterday's calls");
-  const auto run = publish({"--calls", "3"}, {users, fifo, web}, {.time_limit = 20});
-  EXPECT_EQ(run.exit_status, kept_status);
-  EXPECT_NE(read_file(errors).find(fifo + ": not a regular file; callers.htm kept"),
-            std::string::npos)
-      << read_file(errors);
-  EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
+  struct Case {
+    std::vector<std::string> options;
+    std::string user_file;
+    std::string callers_log;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {{"--calls", "3"}, users, fifo, fifo},
+      {{}, users, fifo, fifo},
+      {{}, fifo, calls, fifo},
+      {{"--all-users"}, users, "/dev/zero", "/dev/zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused + " " + testing::PrintToString(c.options));
+    write_file(web + "/callers.htm", "yesterday's calls");
+    write_file(web + "/user.htm", "yesterday's users");
+    const auto run = publish(c.options, {c.user_file, c.callers_log, web}, {.time_limit = 20});
+    EXPECT_EQ(run.exit_status, kept_status);
+    const std::string said = read_file(errors);
+    EXPECT_NE(said.find(c.refused + " is not a regular file; "), std::string::npos) << said;
+    EXPECT_EQ(read_file(web + (c.refused == c.user_file ? "/user.htm" : "/callers.htm")),
+              c.refused == c.user_file ? "yesterday's users" : "yesterday's calls");
+    EXPECT_EQ(names_in_web(), both_pages);
+  }
 }
 
 TEST_F(PublishProgram, APageNameThatIsAFolderOrALinkIsNeverWrittenThrough) {
@@ -649,23 +669,18 @@ TEST_F(PublishProgram, APageNameThatIsAFolderOrALinkIsNeverWrittenThrough) {
 }
 
 TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesUp) {
-  if (testing_support::runs_windows_programs()) {
-    GTEST_SKIP() << "the user file is a Unix FIFO that never ends";
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the slow disk is injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
   }
   write_file(web + "/user.htm", "yesterday's users");
-  // A user file that stops arriving part way: the run is killed while its
-  // new page is half written.
-  const std::string fifo = folder / "slow.bbs";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread feeder([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    const std::string some = user_file();
-    (void)!::write(fd, some.data(), some.size());
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ::close(fd);
-  });
-  const auto killed = publish({}, {fifo, calls, web}, {.time_limit = 1});
-  feeder.join();
+  // A disk that stalls once the first block of the user file is in: the run
+  // is killed while its new page is half written.
+  const auto killed =
+      publish({}, {users, calls, web},
+              {.time_limit = 1,
+               .environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_READ_STALL_AFTER=1",
+                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
   EXPECT_GE(killed.exit_status, 1000);  // ended by a signal
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
   const auto left = names_in_web();

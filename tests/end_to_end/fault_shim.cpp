@@ -4,6 +4,8 @@
 //   names end in ".bbs", every later read of such a file fails with EIO;
 // - with QUORIX_FLOCK_ERROR set to ENOLCK, EOPNOTSUPP, ENOSYS or EIO, every
 //   flock fails with that error;
+// - once QUORIX_READ_STALL_AFTER bytes of files whose names end in ".bbs"
+//   were read, every later read of such a file stalls for a minute first;
 // - the first QUORIX_REWRITE_TIMES reads of the file QUORIX_REWRITE_FILE find
 //   it being rewritten in place, as the BBS may do: cut to nothing as the
 //   read starts, and its first QUORIX_REWRITE_KEEPS bytes (all, when unset)
@@ -75,6 +77,13 @@ long long& bytes_left() {
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  static long long stall_after = setting("QUORIX_READ_STALL_AFTER", -1);
+  if (stall_after >= 0 && is_data_file(fd)) {
+    if (stall_after == 0) ::sleep(60);
+    const ssize_t got = real_read(fd, buffer, size);
+    if (got > 0) stall_after = std::max(0LL, stall_after - got);
+    return got;
+  }
   if (finds_rewrite(fd)) {
     const std::string path = path_of(fd);
     const std::string bytes = whole_file(fd);

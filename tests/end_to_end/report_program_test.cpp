@@ -334,10 +334,17 @@ TEST_P(ReportProgram, APagePathOfTheBbsIsNeverCreatedOrCut) {
       {folder / "lastus01.Bbs", nullptr},
   };
   // Windows drops the dots and spaces at the end of a name.
-  if (testing_support::runs_windows_programs()) cases.push_back({folder / "callers.bbs. .", ""});
+  if (testing_support::runs_windows_programs()) {
+    cases.push_back({folder / "callers.bbs. .", ""});
+  } else {
+    // A link with a page's name to an empty callers log.
+    write_file(folder / "empty.bbs", "");
+    std::filesystem::create_symlink(folder / "empty.bbs", folder / "linked.htm");
+    cases.push_back({folder / "linked.htm", nullptr});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
-    std::filesystem::remove(c.page);
+    if (!std::filesystem::is_symlink(c.page)) std::filesystem::remove(c.page);
     if (c.content != nullptr) write_file(c.page, c.content);
     const auto run = run_program(program.path, {data_path, c.page});
     EXPECT_EQ(run.console, program.opening + not_a_page);
@@ -345,9 +352,12 @@ TEST_P(ReportProgram, APagePathOfTheBbsIsNeverCreatedOrCut) {
     if (c.content != nullptr) {
       EXPECT_EQ(read_file(c.page), c.content);
     } else {
-      EXPECT_FALSE(std::filesystem::exists(c.page));
+      EXPECT_FALSE(std::filesystem::exists(c.page) && !std::filesystem::is_symlink(c.page));
     }
     EXPECT_EQ(read_file(data_path), data);
+  }
+  if (!testing_support::runs_windows_programs()) {
+    EXPECT_EQ(read_file(folder / "empty.bbs"), "");
   }
 }
 
