@@ -66,7 +66,12 @@ void write_page(report::DataFile& calls, report::PageWriter& page,
   report::write_page_open(page, "Callers Log");
   write_table_start(page);
   CallerRecord call;
-  while (!page.failed() && report::read_record(calls, call, filter)) write_row(page, call);
+  // Without a filter the loop has nothing to ask of each record.
+  if (filter.shows == nullptr) {
+    while (!page.failed() && report::read_record(calls, call)) write_row(page, call);
+  } else {
+    while (!page.failed() && report::read_record(calls, call, filter)) write_row(page, call);
+  }
   report::write_page_close(page, report::PageNotice::without);
 }
 

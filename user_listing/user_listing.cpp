@@ -78,7 +78,12 @@ void write_page(report::DataFile& users, report::PageWriter& page,
   report::write_page_open(page, "User Listing");
   write_table_start(page);
   UserRecord user;
-  while (!page.failed() && report::read_record(users, user, filter)) write_row(page, user);
+  // Without a filter the loop has nothing to ask of each record.
+  if (filter.shows == nullptr) {
+    while (!page.failed() && report::read_record(users, user)) write_row(page, user);
+  } else {
+    while (!page.failed() && report::read_record(users, user, filter)) write_row(page, user);
+  }
   report::write_page_close(page, report::PageNotice::with);
 }
 
