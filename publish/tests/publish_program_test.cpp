@@ -515,7 +515,7 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
     int rewrites;
     bool published;
   };
-  constexpr auto ten_calls = static_cast<long long>(10 * layout::caller::record_size);
+  constexpr long long ten_calls = 10 * static_cast<long long>(layout::caller::record_size);
   const Case cases[] = {
       {users, {}, -1, 1, true},
       {calls, {}, -1, 2, true},

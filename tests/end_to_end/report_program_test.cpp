@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -935,16 +936,22 @@ TEST(Caltrix, NeverReadsAUserFileAsCalls) {
   if (testing_support::runs_windows_programs()) return;
   const std::string fifo = folder / "piped.bbs";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The program stops reading once it has seen the first record: the rest
+  // of the feeding meets a closed pipe, an error rather than a signal here.
+  const auto old_action = std::signal(SIGPIPE, SIG_IGN);
   std::thread feeder([&] {
     const int fd = ::open(fifo.c_str(), O_WRONLY);
     const std::string users = read_file(folder / "user.bbs");
     for (std::size_t at = 0; at < users.size(); at += 100) {
-      (void)!::write(fd, users.data() + at, std::min<std::size_t>(100, users.size() - at));
+      if (::write(fd, users.data() + at, std::min<std::size_t>(100, users.size() - at)) < 0) {
+        break;
+      }
     }
     ::close(fd);
   });
   const auto run = run_program(caltrix.path, {fifo, folder / "new.htm"});
   feeder.join();
+  (void)std::signal(SIGPIPE, old_action);
   EXPECT_EQ(run.console, caltrix.opening + refused);
   EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
 }
