@@ -46,13 +46,22 @@ copy_source() {
   git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$1"
 }
 
+# The source package of the first build, from which the others build.
+dsc=$scratch/first/quorix_$version.dsc
+
 # build NAME UMASK [VARIABLE=VALUE...] dpkg-buildpackage ARGUMENTS...: runs
-# the command given, under that umask and with those variables, in a copy of
-# the source in $scratch/NAME, quietly unless it fails.
+# the command given, under that umask and with those variables, in
+# $scratch/NAME: the first build in a copy of the project's files, the
+# others in the first build's source package unpacked. Quiet unless it fails.
 build() {
   local name=$1 mask=$2
   shift 2
-  copy_source "$scratch/$name/quorix-$version"
+  if [ -e "$dsc" ]; then
+    mkdir -p "$scratch/$name"
+    dpkg-source -x "$dsc" "$scratch/$name/quorix-$version" >/dev/null 2>&1
+  else
+    copy_source "$scratch/$name/quorix-$version"
+  fi
   if ! (cd "$scratch/$name/quorix-$version" && umask "$mask" && env "$@") \
     >"$scratch/$name.log" 2>&1; then
     tail -n 100 "$scratch/$name.log" >&2
