@@ -105,7 +105,7 @@ grep -q ' /opt/quorix/bin/quorix-publish ' "$examples/crontab"
 grep -q '^ExecStart=/opt/quorix/bin/quorix-publish ' "$examples/quorix-nightly.service"
 # shellcheck disable=SC2016 # the script's own text
 grep -q '^QUORIX_PUBLISH=${QUORIX_PUBLISH:-/opt/quorix/bin/quorix-publish}$' "$examples/run-bbs.sh"
-if grep -r '@' "$examples"; then
+if grep -rE '@[A-Z_]+@' "$examples"; then
   echo "an installed example kept a @VARIABLE@" >&2
   exit 1
 fi
