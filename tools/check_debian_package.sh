@@ -7,11 +7,11 @@
 # - a second build, later, in another folder, under another umask, locale
 #   and time zone, gives the same .debs byte for byte;
 # - autopkgtest (null runner) passes against the built package installed,
-#   and a purge leaves nothing behind;
+#   and `apt remove` leaves nothing behind;
 # - the arm64 and armhf packages, cross-built: lintian says nothing, the
 #   control fields name their architecture and libraries, their programs
 #   under qemu's user mode make the amd64 programs' pages from the bundled
-#   samples, and each installs and purges to nothing.
+#   samples, and each installs, and `apt purge` leaves nothing behind.
 # Usage, as root (it installs into the system and removes again):
 #   tools/check_debian_package.sh
 # Needs the build dependencies, lintian, autopkgtest, qemu-user-static and
@@ -92,8 +92,9 @@ present_paths() {
     done
 }
 
-# Fails, showing what differs, unless the paths of the .deb that exist now
-# are those of before (the listing given).
+# nothing_left DEB BEFORE PACKAGE: fails, showing what differs, unless the
+# paths of the .deb that exist now are those of before (the listing given)
+# and dpkg no longer knows the package.
 nothing_left() {
   local now
   now=$(present_paths "$1")
@@ -151,7 +152,7 @@ for deb in "${debs[@]}"; do
 done
 echo "reproducible: ${debs[*]} byte for byte the same"
 
-echo "== autopkgtest against the package installed, then a purge"
+echo "== autopkgtest against the package installed, then its removal"
 deb=$scratch/first/${debs[0]}
 before=$(present_paths "$deb")
 installed=quorix
@@ -161,18 +162,22 @@ for program in ROSTRIX CALTRIX quorix-publish; do
   test "$(command -v "$program")" = "/usr/bin/$program"
   test "$(man -w "$program")" = "/usr/share/man/man1/$program.1.gz"
 done
+# With no configuration files to keep, remove is purge: dpkg forgets it.
 apt-get remove -y -q quorix >/dev/null
-apt-get purge -y -q quorix >/dev/null
 installed=""
 nothing_left "$deb" "$before" quorix
-echo "amd64 package: installs, passes autopkgtest, purges to nothing"
+echo "amd64 package: installs, passes autopkgtest, removes to nothing"
 
 amd64=$scratch/amd64
+mkdir "$amd64"
 dpkg-deb -x "$deb" "$amd64/root"
 pages "" "$amd64/root/usr/bin" "$amd64/pages"
 
 for arch in arm64 armhf; do
   echo "== the $arch package, cross-built"
+  # The board's libraries beside this machine's: dpkg-shlibdeps reads the
+  # package's dependencies off them, and qemu runs the programs with them.
+  apt-get install -y -q "libc6:$arch" "libstdc++6:$arch" >/dev/null
   apt-get build-dep -y -q -a "$arch" -Pcross,nocheck ./ >/dev/null
   build "$arch" 022 DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -j2 -b -a "$arch" \
     -Pcross,nocheck
@@ -186,9 +191,6 @@ for arch in arm64 armhf; do
   dpkg-deb -x "$deb" "$scratch/$arch/root"
   qemu=qemu-$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_CPU 2>/dev/null)-static
   file "$scratch/$arch/root/usr/bin/ROSTRIX"
-  # The cross libraries of crossbuild-essential stand in for the board's.
-  QEMU_LD_PREFIX=/usr/$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2>/dev/null)
-  export QEMU_LD_PREFIX
   pages "$qemu" "$scratch/$arch/root/usr/bin" "$scratch/$arch/pages"
   diff -r "$amd64/pages" "$scratch/$arch/pages"
   echo "$arch programs under $qemu: the amd64 pages and console output"
