@@ -4,8 +4,9 @@
 # - the source package and the amd64 package, with the test suite;
 #   lintian (pedantic, experimental and informational tags too) says
 #   nothing on either;
-# - a second build, later, in another folder, under another umask, locale
-#   and time zone, gives the same .debs byte for byte;
+# - reprotest's two builds, one of them varied (path, time, file order,
+#   locale, umask and more), and the first build give the same .debs byte
+#   for byte;
 # - autopkgtest (null runner) passes against the built package installed,
 #   and `apt remove` leaves nothing behind;
 # - the arm64 and armhf packages, cross-built: lintian says nothing, the
@@ -14,9 +15,10 @@
 #   samples, and each installs, and `apt purge` leaves nothing behind.
 # Usage, as root (it installs into the system and removes again):
 #   tools/check_debian_package.sh
-# Needs the build dependencies, lintian, autopkgtest, qemu-user-static and
-# crossbuild-essential-arm64 and -armhf, with arm64 and armhf added to
-# dpkg's architectures (.ci/run installs them).
+# Needs the build dependencies, lintian, reprotest (with faketime and
+# disorderfs), autopkgtest, qemu-user-static and crossbuild-essential-arm64
+# and -armhf, with arm64 and armhf added to dpkg's architectures (.ci/run
+# installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -137,20 +139,28 @@ grep -q '100% tests passed' "$scratch/first.log"
 lint "$changes"
 debs=(quorix_"$version"_amd64.deb quorix-dbgsym_"$version"_amd64.deb)
 
-echo "== a second build, elsewhere, later, under another umask, locale and time zone"
-# A locale of this machine's definitions, made in the scratch folder.
-localedef -i fr_FR -f UTF-8 "$scratch/fr_FR.UTF-8"
-build second/somewhere/else 002 LOCPATH="$scratch" LC_ALL=fr_FR.UTF-8 TZ=Pacific/Kiritimati \
-  DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -j2 -b -Pnocheck
+echo "== reprotest: two more builds, the second one varied"
+# reprotest varies the build path, time (faketime), file order (disorderfs),
+# kernel, CPUs, locale, time zone, umask, home, PATH, host and domain names
+# and more; not the user, which would need a second account and sudo. Its
+# locales are made first, as a fresh Debian 12 has none but C.
+localedef -i et_EE -f UTF-8 et_EE.UTF-8
+localedef -i fr_CH -f UTF-8 fr_CH.UTF-8
+mkdir "$scratch/reprotest"
+dpkg-source -x "$dsc" "$scratch/reprotest/quorix-$version" >/dev/null 2>&1
+if ! (cd "$scratch/reprotest/quorix-$version" &&
+  reprotest --min-cpus=2 --vary=-user_group --store-dir="$scratch/reprotest/out" -s . \
+    "DEB_BUILD_OPTIONS='nocheck parallel=2' dpkg-buildpackage --no-sign -b -Pnocheck" \
+    '../*.deb' -- null) >"$scratch/reprotest.log" 2>&1; then
+  tail -n 100 "$scratch/reprotest.log" >&2
+  exit 1
+fi
+grep -A1 '^Reproduction successful' "$scratch/reprotest.log"
+# And the same bytes as the first build's, made earlier, with the tests.
 for deb in "${debs[@]}"; do
-  if ! cmp "$scratch/first/$deb" "$scratch/second/somewhere/else/$deb"; then
-    if command -v diffoscope >/dev/null; then
-      diffoscope "$scratch/first/$deb" "$scratch/second/somewhere/else/$deb" >&2 || true
-    fi
-    exit 1
-  fi
+  cmp "$scratch/first/$deb" "$scratch/reprotest/out/control/$deb"
 done
-echo "reproducible: ${debs[*]} byte for byte the same"
+echo "reproducible: ${debs[*]} byte for byte the same in all three builds"
 
 echo "== autopkgtest against the package installed, then its removal"
 deb=$scratch/first/${debs[0]}
