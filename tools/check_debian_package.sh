@@ -155,7 +155,7 @@ if ! (cd "$scratch/reprotest/quorix-$version" &&
   tail -n 100 "$scratch/reprotest.log" >&2
   exit 1
 fi
-grep -A1 '^Reproduction successful' "$scratch/reprotest.log"
+grep -E '^(Reproduction successful|No differences in)' "$scratch/reprotest.log"
 # And the same bytes as the first build's, made earlier, with the tests.
 for deb in "${debs[@]}"; do
   cmp "$scratch/first/$deb" "$scratch/reprotest/out/control/$deb"
