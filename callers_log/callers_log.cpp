@@ -61,12 +61,15 @@ void write_row(report::PageWriter& page, const CallerRecord& call) {
 
 }  // namespace
 
-void write_page(report::DataFile& calls, report::PageWriter& page) {
+void write_page(report::DataFile& calls, report::PageWriter& page,
+                const report::RecordFilter& filter) {
   report::write_page_open(page, "Callers Log");
   write_table_start(page);
   CallerRecord call;
-  while (!page.failed() && report::read_record(calls, call)) write_row(page, call);
+  while (!page.failed() && report::read_record(calls, call, filter)) write_row(page, call);
   report::write_page_close(page, report::PageNotice::without);
 }
+
+void write_page(report::DataFile& calls, report::PageWriter& page) { write_page(calls, page, {}); }
 
 }  // namespace callers_log

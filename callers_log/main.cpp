@@ -8,6 +8,7 @@
 // ends with -1.
 #include "callers_log.h"
 #include "report_support.h"
+#include "user_layout.h"
 
 int main(int argc, char* argv[]) {
   report::report_failed_writes_as_errors();
@@ -22,6 +23,11 @@ int main(int argc, char* argv[]) {
   auto calls = report::DataFile::open(arguments[0]);
   if (!calls) {
     (void)report::write_message("Can't open callers.bbs\n");
+    return 0;
+  }
+  // Read as calls, a user file would show parts of its users' passwords.
+  if (layout::user::starts_as_user_file(calls->first_bytes(layout::user::record_size))) {
+    (void)report::write_message("callers.bbs is the user file; nothing written\n");
     return 0;
   }
   auto created = report::create_page_file(arguments[1], calls->identity());

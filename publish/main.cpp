@@ -1,7 +1,9 @@
 // quorix-publish: publishes the User Listing and the Callers Log into a web
-// folder, atomically, optionally in UTF-8 and with only the latest calls.
+// folder, atomically, in UTF-8 (or as stored), without the users who asked
+// not to be listed, and optionally with only the latest calls.
 //
-//   quorix-publish [--utf8] [--codepage NAME] [--calls N] USER_FILE CALLERS_LOG WEB_FOLDER
+//   quorix-publish [--codepage NAME | --raw] [--all-users] [--calls N]
+//                  USER_FILE CALLERS_LOG WEB_FOLDER
 //
 // Silent when both pages were published (exit 0); each page kept is said on
 // standard error (exit 1); a wrong command line exits 2 with nothing done.
@@ -11,6 +13,7 @@
 #include "callers_log.h"
 #include "console.h"
 #include "options.h"
+#include "page_file.h"
 #include "platform.h"
 #include "publish_page.h"
 #include "user_layout.h"
@@ -28,9 +31,10 @@ void complain(const std::string& problem) {
   say(report::platform::standard_error(), std::string(program_name) + ": " + problem + "\n");
 }
 
-const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::user::record_size};
+const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::user::record_size,
+                                  publish::DataKind::user_file};
 const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
-                                     layout::caller::record_size};
+                                     layout::caller::record_size, publish::DataKind::callers_log};
 
 }  // namespace
 
@@ -58,19 +62,60 @@ int main(int argc, char* argv[]) {
   report::platform::ErrorCode error = 0;
   if (!publish::WebFolder::open(options.web_folder, folder, error)) {
     complain("cannot open web folder " + report::platform::printable(options.web_folder) + ": " +
-             report::platform::error_text(error) + "; user.htm and callers.htm kept");
+             report::platform::error_text(error) + "; nothing published");
     return 1;
   }
-  const publish::PublishRequest requests[] = {
-      {&user_page, options.user_file, options.code_page, 0},
-      {&callers_page, options.callers_log, options.code_page, options.calls},
-  };
+  // Runs that overlap take turns, so that no run's tidying up takes another's
+  // new page and each says only what befell its own pages.
+  switch (folder.lock_for_run(report::default_lock_patience)) {
+    case report::platform::PageLock::taken:
+    case report::platform::PageLock::not_supported:
+      break;
+    case report::platform::PageLock::held_by_other:
+      complain("another run has been publishing into " + folder.path() + " for 10 minutes; " +
+               publish::kept_or_not(folder, user_page.page_name) + " and " +
+               publish::kept_or_not(folder, callers_page.page_name));
+      return 1;
+    case report::platform::PageLock::failed:
+      complain("cannot lock web folder " + folder.path() + ": " +
+               report::platform::error_text(report::platform::last_error()) + "; " +
+               publish::kept_or_not(folder, user_page.page_name) + " and " +
+               publish::kept_or_not(folder, callers_page.page_name));
+      return 1;
+  }
+  // The calls of left-out users are known only from the user file, read
+  // whole for its own page first.
+  publish::UserNames names;
+  const bool leave_out = !options.all_users;
+  const publish::PublishRequest users{
+      &user_page,
+      options.user_file,
+      options.code_page,
+      0,
+      leave_out ? publish::listed_users(names) : report::RecordFilter{},
+      leave_out ? &names : nullptr};
+  const publish::PublishRequest calls{
+      &callers_page,
+      options.callers_log,
+      options.code_page,
+      options.calls,
+      leave_out ? publish::shown_calls(names) : report::RecordFilter{},
+      nullptr};
   bool all_published = true;
-  for (const auto& request : requests) {
-    if (const auto problem = publish::publish_page(folder, request)) {
-      complain(*problem);
-      all_published = false;
-    }
+  if (const auto problem = publish::publish_page(folder, users)) {
+    complain(*problem);
+    all_published = false;
+  }
+  const auto unknown_names = leave_out && !names.whole
+                                 ? publish::learn_user_names(options.user_file, names)
+                                 : std::nullopt;
+  if (unknown_names) {
+    complain("cannot tell whose calls to leave out: " + *unknown_names + "; " +
+             publish::kept_or_not(folder, callers_page.page_name));
+    all_published = false;
+  } else if (const auto problem = publish::publish_page(folder, calls)) {
+    complain(*problem);
+    all_published = false;
   }
   return all_published ? 0 : 1;
 }

@@ -49,6 +49,7 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
   Options options;
   std::vector<report::platform::Path> operands;
   bool utf8 = false;
+  bool raw = false;
   const CodePage* code_page = nullptr;
   bool options_ended = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
@@ -69,6 +70,10 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
       return options;
     } else if (argument == "--utf8") {
       utf8 = true;
+    } else if (argument == "--raw") {
+      raw = true;
+    } else if (argument == "--all-users") {
+      options.all_users = true;
     } else if (names_option(argument, "--codepage")) {
       const auto name = option_value(argument, arguments, at);
       if (!name) return usage_error("--codepage needs a code page name");
@@ -98,7 +103,10 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
   options.user_file = operands[0];
   options.callers_log = operands[1];
   options.web_folder = operands[2];
-  if (code_page == nullptr && utf8) code_page = find_code_page("CP437");
+  if (raw && (utf8 || code_page != nullptr)) {
+    return usage_error("--raw keeps the board's bytes; it cannot go with --utf8 or --codepage");
+  }
+  if (!raw && code_page == nullptr) code_page = find_code_page("CP437");
   options.code_page = code_page;
   return options;
 }
@@ -109,14 +117,20 @@ std::string help_text() {
       "Publish the User Listing and the Callers Log of a Maximus BBS as\n"
       "WEB_FOLDER/user.htm and WEB_FOLDER/callers.htm. Each page is written\n"
       "under a new name in the folder and renamed over the old page, so a\n"
-      "visitor sees the old page or the new one, never a part.\n"
+      "visitor sees the old page or the new one, never a part. The pages are\n"
+      "in UTF-8, converted from the board's code page, and say so. Users who\n"
+      "asked the BBS not to be listed, and deleted users, are left out of both\n"
+      "pages.\n"
       "\n"
-      "  --utf8            write the pages in UTF-8, converted from the board's\n"
-      "                    code page, and declare it in the page\n"
-      "  --codepage NAME   the board's code page (default CP437); implies --utf8\n"
-      "  --calls N         show only the last N calls of the callers log\n"
+      "  --codepage NAME   the board's code page (default CP437)\n"
+      "  --utf8            UTF-8 pages (the default; accepted for older scripts)\n"
+      "  --raw             the board's bytes as stored, no character set declared:\n"
+      "                    the pages of ROSTRIX and CALTRIX\n"
+      "  --all-users       list every user and every call, as ROSTRIX and CALTRIX\n"
+      "  --calls N         show only the last N calls shown\n"
       "  --help            show this help and exit\n"
       "  --version         show the version and exit\n"
+      "  --                end the options (for a path that starts with '-')\n"
       "\n"
       "Known code pages:\n";
   for (const CodePage& page : known_code_pages()) {
@@ -126,8 +140,8 @@ std::string help_text() {
   text +=
       "\n"
       "Says nothing when both pages were published. Exit status: 0 when both\n"
-      "pages were published, 1 when a page was kept (the reason is on standard\n"
-      "error), 2 when the command line is wrong.\n";
+      "pages were published, 1 when a page was not (yesterday's stays; the\n"
+      "reason is on standard error), 2 when the command line is wrong.\n";
   return text;
 }
 

@@ -14,7 +14,8 @@ namespace publish {
 struct Options {
   enum class Action { publish, show_help, show_version, usage_error } action = Action::publish;
   std::string problem;                  // what is wrong with the command line, for usage_error
-  const CodePage* code_page = nullptr;  // --utf8 or --codepage: convert from it
+  const CodePage* code_page = nullptr;  // convert from it (CP437 unless --codepage); --raw: none
+  bool all_users = false;               // --all-users: every record, as ROSTRIX lists them
   unsigned long long calls = 0;         // --calls N; 0: every call
   report::platform::Path user_file;
   report::platform::Path callers_log;

@@ -3,6 +3,9 @@
 
 #include <random>
 
+#include "caller_layout.h"
+#include "user_layout.h"
+
 namespace publish {
 namespace {
 
@@ -59,62 +62,167 @@ class NewFile {
   bool published_ = false;
 };
 
-}  // namespace
+// What one reading of the data file came to.
+struct Reading {
+  bool data_changed = false;  // the file changed while it was read: read again
+  std::optional<std::string> problem;
+};
 
-std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request) {
+Reading changed() { return {true, std::nullopt}; }
+Reading kept_because(std::string problem) { return {false, std::move(problem)}; }
+
+std::string records_of(const PageKind& kind) {
+  return std::to_string(kind.record_size) +
+         (kind.data_kind == DataKind::user_file ? "-byte user records" : "-byte calls");
+}
+
+// Why `data` cannot make the page `kind`, from its first bytes and its state
+// before reading; nothing when it can.
+std::optional<std::string> wrong_kind(report::DataFile& data,
+                                      const report::platform::FileState& state,
+                                      const PageKind& kind, const std::string& data_path) {
+  const bool user_file =
+      layout::user::starts_as_user_file(data.first_bytes(layout::user::record_size));
+  const bool whole = state.size % kind.record_size == 0;
+  const std::string holds = data_path + " holds " + std::to_string(state.size) + " bytes";
+  if (kind.data_kind == DataKind::user_file) {
+    const bool callers_log = state.size % layout::caller::record_size == 0;
+    const std::string swapped =
+        callers_log
+            ? " (it looks like a callers log: were the two files given the wrong way round?)"
+            : "";
+    if (!whole) return holds + ", not a whole number of " + records_of(kind) + swapped;
+    if (!user_file && data.position() > 0) {
+      return data_path +
+             " is not a user file of this BBS: its first record lacks the length mark " +
+             std::to_string(layout::user::length_mark_value) + " at byte " +
+             std::to_string(layout::user::length_mark.offset) + swapped;
+    }
+    return std::nullopt;
+  }
+  if (user_file) {
+    return data_path +
+           " is a user file, not a callers log (were the two files given the wrong way round?)";
+  }
+  if (!whole) return holds + ", not a whole number of " + records_of(kind);
+  return std::nullopt;
+}
+
+// One reading of the data file into a new page, published when the file
+// stayed as it was throughout.
+Reading publish_reading(const WebFolder& folder, const PublishRequest& request) {
   const PageKind& kind = *request.kind;
   const std::string page_name = kind.page_name;
-  const std::string kept = "; " + page_name + " kept";
+  const std::string kept = "; " + kept_or_not(folder, page_name);
   const std::string new_prefix = "." + page_name + ".";
   const std::string data_path = report::platform::printable(request.data_file_path);
+  if (request.learning != nullptr) start_learning(*request.learning);
 
-  for (const std::string& name : folder.names_starting(new_prefix)) {
-    if (is_new_file_name(name, new_prefix)) folder.remove_if_abandoned(name);
+  // A pipe is not waited for: it is refused as soon as it is open.
+  report::platform::Opened opened =
+      report::platform::open_for_reading(request.data_file_path, report::platform::PipeWait::never);
+  if (!opened.file.is_open()) {
+    return kept_because("cannot open " + data_path + because(opened.error) + kept);
   }
-
-  report::platform::Opened opened = report::platform::open_for_reading(request.data_file_path);
-  if (!opened.file.is_open()) return "cannot open " + data_path + because(opened.error) + kept;
   report::DataFile data(std::move(opened.file));
-  if (folder.names_file(page_name, data.identity())) {
-    return data_path + " is " + folder.path_of(page_name) + " itself" + kept;
+  const report::platform::FileState before = data.state();
+  // Another name of the data file at the page's name is replaced by the
+  // page, which leaves the data file whole under its own names.
+  if (folder.names_file(page_name, data.identity()) &&
+      (before.names <= 1 || folder.holds(request.data_file_path, page_name))) {
+    return kept_because(data_path + " is " + folder.path_of(page_name) + " itself" + kept);
+  }
+  // A pipe or a device can neither be checked for a whole, unchanging file
+  // nor be known to end.
+  if (!before.regular) return kept_because(data_path + " is not a regular file" + kept);
+  if (const auto problem = wrong_kind(data, before, kind, data_path)) {
+    return kept_because(*problem + kept);
   }
   if (request.last_records > 0 &&
-      !data.skip_to_last_records(request.last_records, kind.record_size)) {
-    return "cannot take the last calls of " + data_path + ": not a regular file" + kept;
+      !data.skip_to_last_records(request.last_records, kind.record_size, request.filter)) {
+    return kept_because("cannot take the last calls of " + data_path +
+                        because(report::platform::last_error()) + kept);
   }
 
   std::optional<NewFile> new_file;
-  for (int attempt = 0; attempt < 8 && !new_file; ++attempt) {
+  constexpr int name_tries = 8;
+  for (int attempt = 1; attempt <= name_tries && !new_file; ++attempt) {
     const std::string name = new_file_name(new_prefix);
     report::platform::Opened created = folder.create_new(name);
     if (created.file.is_open()) {
       new_file.emplace(folder, name, std::move(created.file));
-    } else if (attempt == 7 || !name_was_taken(created.error)) {
-      return "cannot create a new page in " + folder.path() + because(created.error) + kept;
+    } else if (attempt == name_tries || !name_was_taken(created.error)) {
+      return kept_because("cannot create a new page in " + folder.path() + because(created.error) +
+                          kept);
     }
   }
 
   report::PageWriter page(new_file->take_file());
   if (request.code_page != nullptr) page.convert_record_text(request.code_page->to_utf8);
-  kind.write_page(data, page);
-  if (data.read_failed()) return "cannot read " + data_path + because(data.read_error()) + kept;
-  if (!page.flush_all()) {
-    return "cannot write " + folder.path_of(new_file->name()) + because(page.write_error()) + kept;
+  kind.write_page(data, page, request.filter);
+  if (data.read_failed()) {
+    return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
   }
+  if (!page.flush_all()) {
+    return kept_because("cannot write " + folder.path_of(new_file->name()) +
+                        because(page.write_error()) + kept);
+  }
+  // Cut, rewritten or replaced meanwhile, the file may have given a page
+  // that is part of one version and part of another, or of none.
+  const report::platform::FileState after = data.state();
+  if (after.size != before.size || after.modified != before.modified ||
+      after.changed != before.changed || data.position() != before.size ||
+      !report::platform::same_file(report::platform::identity_at(request.data_file_path),
+                                   data.identity())) {
+    return changed();
+  }
+  if (request.learning != nullptr) request.learning->whole = true;
+  // Read and checked: let go of it before the page takes a name, which may
+  // be another link to it (a link of an open file cannot always be replaced
+  // on Windows).
+  data.close();
   ErrorCode error = 0;
   if (!new_file->publish_as(page.file(), page_name, error)) {
     if (!folder.names_file(new_file->name(), page.file().identity())) {
-      return "the new page " + folder.path_of(new_file->name()) +
-             " was moved or replaced by another process" + kept;
+      return kept_because("the new page " + folder.path_of(new_file->name()) +
+                          " was moved or replaced by another process" + kept);
     }
-    return "cannot replace " + folder.path_of(page_name) + because(error) + kept;
+    return kept_because("cannot replace " + folder.path_of(page_name) + because(error) + kept);
   }
   // Another account that may write the folder can replace the page at any
   // moment; a run says so when it sees it, rather than claim the page.
   if (!folder.names_file(page_name, page.file().identity())) {
-    return folder.path_of(page_name) + " was replaced by another process as it was published";
+    return kept_because(folder.path_of(page_name) +
+                        " was replaced by another process as it was published");
   }
-  return std::nullopt;
+  return {};
+}
+
+}  // namespace
+
+std::string kept_or_not(const WebFolder& folder, const std::string& page_name) {
+  return page_name + (folder.has(page_name) ? " kept" : " not published");
+}
+
+std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request) {
+  const std::string page_name = request.kind->page_name;
+  const std::string new_prefix = "." + page_name + ".";
+  for (const std::string& name : folder.names_starting(new_prefix)) {
+    if (is_new_file_name(name, new_prefix)) folder.remove_if_abandoned(name);
+  }
+  // The BBS rewrites its files in moments; a file that keeps changing is
+  // left for the next run.
+  constexpr int readings = 5;
+  constexpr unsigned pause_milliseconds = 200;
+  for (int reading = 1;; ++reading) {
+    Reading outcome = publish_reading(folder, request);
+    if (!outcome.data_changed) return outcome.problem;
+    if (reading == readings) {
+      return report::platform::printable(request.data_file_path) + " changed while it was read, " +
+             std::to_string(readings) + " times running; " + kept_or_not(folder, page_name);
+    }
+    report::platform::pause(pause_milliseconds);
+  }
 }
 
 }  // namespace publish

@@ -6,6 +6,7 @@
 // link planted there.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,19 +36,32 @@ class WebFolder {
   std::string path() const { return report::platform::printable(path_); }
   std::string path_of(const std::string& name) const;
 
+  // Keeps other runs of ours out of the folder until this one ends, waiting
+  // up to `patience` for one that is in it: taken, held by another run, not
+  // supported by the file system (the run goes on without), or failed.
+  report::platform::PageLock lock_for_run(std::chrono::milliseconds patience);
+
+  // Whether `path`, its links followed, is the entry `name` of this folder
+  // (and not another name of the same file). True when it cannot be told.
+  bool holds(const Path& path, const std::string& name) const;
+
   // Creates `name` new, for reading and writing, only this account and no
   // other process of ours able to use it until it is published: fails when
   // anything at all has that name.
   report::platform::Opened create_new(const std::string& name) const;
+
+  // Whether anything has the name `name`.
+  bool has(const std::string& name) const;
 
   // Whether `name` is the file `file` names, the name itself looked at (a
   // link is not followed).
   bool names_file(const std::string& name, const FileIdentity& file) const;
 
   // Writes `file` (created by create_new as `from`) to the disk, gives it
-  // the permissions of an ordinary new file, and renames it to `to`,
-  // replacing whatever file `to` was; the folder's record of it too is
-  // made to last.
+  // the permission bits (and the group, where this account may) of the file
+  // `to` names, or 0644 for a new page whatever the umask, so that a web
+  // server can read it; then renames it to `to`, replacing whatever file
+  // `to` was. The folder's record of it too is made to last.
   bool publish(const File& file, const std::string& from, const std::string& to,
                ErrorCode& error) const;
 
@@ -66,6 +80,7 @@ class WebFolder {
   File folder_;
 #ifdef _WIN32
   std::wstring wide_path_;
+  File run_lock_;  // the folder's mutex: Windows locks no folder
 #endif
 };
 

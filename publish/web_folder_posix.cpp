@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
+#include "page_file.h"
 #include "web_folder.h"
 
 namespace publish {
@@ -21,11 +24,8 @@ FileIdentity identity_of(const struct stat& status) {
           static_cast<std::uint64_t>(status.st_ino)};
 }
 
-mode_t current_umask() {
-  const mode_t mask = ::umask(0);
-  (void)::umask(mask);
-  return mask;
-}
+// Readable by everyone, as a web server needs.
+constexpr mode_t new_page_mode = 0644;
 
 }  // namespace
 
@@ -33,13 +33,32 @@ bool name_was_taken(ErrorCode error) { return error == EEXIST; }
 
 bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0) {
     error = static_cast<ErrorCode>(errno);
+    if (fd >= 0) ::close(fd);
     return false;
   }
   folder.path_ = path;
-  folder.folder_ = File::owned(fd, {}, false);
+  folder.folder_ = File::owned(fd, identity_of(status), false);
   return true;
+}
+
+report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+  // The folder's own lock: no file of ours in it, whatever path led to it.
+  return report::lock_within(folder_, patience);
+}
+
+bool WebFolder::holds(const Path& path, const std::string& name) const {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (resolved == nullptr) return true;
+  const std::string full = resolved.get();
+  const std::size_t slash = full.rfind('/');
+  if (slash == std::string::npos || full.substr(slash + 1) != name) return false;
+  struct stat parent {};
+  if (::stat(slash == 0 ? "/" : full.substr(0, slash).c_str(), &parent) != 0) return true;
+  return report::platform::same_file(identity_of(parent), folder_.identity());
 }
 
 std::string WebFolder::path_of(const std::string& name) const {
@@ -57,9 +76,20 @@ report::platform::Opened WebFolder::create_new(const std::string& name) const {
     return created;
   }
   // Held while this run lives, so another run can tell it is not left behind.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  // Held already, it is a run's that is removing it as left behind: another
+  // name is tried.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    created.error = EEXIST;
+    return created;
+  }
   created.file = File::owned(fd, identity_of(status), true);
   return created;
+}
+
+bool WebFolder::has(const std::string& name) const {
+  struct stat status {};
+  return ::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
@@ -73,7 +103,16 @@ bool WebFolder::names_file(const std::string& name, const FileIdentity& file) co
 bool WebFolder::publish(const File& file, const std::string& from, const std::string& to,
                         ErrorCode& error) const {
   const int fd = descriptor(file);
-  if (::fsync(fd) != 0 || ::fchmod(fd, 0666 & ~current_umask()) != 0) {
+  // Yesterday's page keeps its permissions: the operator may have set them.
+  struct stat page {};
+  mode_t mode = new_page_mode;
+  if (::fstatat(descriptor(folder_), to.c_str(), &page, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(page.st_mode)) {
+    mode = page.st_mode & 0777;
+    // Not every account may give it that group: the bits are kept either way.
+    if (::fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0) errno = 0;
+  }
+  if (::fsync(fd) != 0 || ::fchmod(fd, mode) != 0) {
     error = static_cast<ErrorCode>(errno);
     return false;
   }

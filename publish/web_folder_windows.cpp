@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -61,8 +62,61 @@ bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
   if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
   folder.path_ = path;
   folder.wide_path_ = wide;
-  folder.folder_ = File::owned(reinterpret_cast<Handle>(handle), {}, false);
+  folder.folder_ = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), false);
   return true;
+}
+
+report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+  // A folder cannot be locked here, and a lock file would be served with the
+  // pages: a mutex named after the folder's identity, seen by every session,
+  // stands for it. A killed run's is given up by the system.
+  const FileIdentity folder = folder_.identity();
+  const std::wstring name = L"Global\\quorix-publish-" + std::to_wstring(folder.device) + L"-" +
+                            std::to_wstring(folder.file);
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return report::platform::PageLock::failed;
+  run_lock_ = File::owned(reinterpret_cast<Handle>(mutex), {}, false);
+  const DWORD waited = WaitForSingleObject(
+      mutex,
+      static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(patience.count(), INFINITE - 1)));
+  switch (waited) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:
+      return report::platform::PageLock::taken;
+    case WAIT_TIMEOUT:
+      return report::platform::PageLock::held_by_other;
+    default:
+      return report::platform::PageLock::failed;
+  }
+}
+
+bool WebFolder::holds(const Path& path, const std::string& name) const {
+  const HANDLE file = CreateFileW(report::platform::long_path(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  // The path the file was reached by, its links followed.
+  std::wstring full(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(file, full.data(), static_cast<DWORD>(full.size()),
+                                                 FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  if (length == 0 || length >= full.size()) return true;
+  full.resize(length);
+  const std::size_t slash = full.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return true;
+  const std::wstring last = full.substr(slash + 1);
+  const std::wstring wide_name = widen_name(name);
+  if (CompareStringOrdinal(last.c_str(), static_cast<int>(last.size()), wide_name.c_str(),
+                           static_cast<int>(wide_name.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  const HANDLE parent = CreateFileW(full.substr(0, slash + 1).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (parent == INVALID_HANDLE_VALUE) return true;
+  const FileIdentity identity = identity_of(parent);
+  CloseHandle(parent);
+  return report::platform::same_file(identity, folder_.identity());
 }
 
 std::string WebFolder::path_of(const std::string& name) const {
@@ -81,6 +135,10 @@ report::platform::Opened WebFolder::create_new(const std::string& name) const {
   }
   created.file = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), true);
   return created;
+}
+
+bool WebFolder::has(const std::string& name) const {
+  return GetFileAttributesW((wide_path_ + widen_name(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {

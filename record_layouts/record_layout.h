@@ -17,11 +17,13 @@ namespace layout {
 enum class Kind {
   text,  // single-byte text ending at the first NUL, or filling the whole field
   word,  // 16-bit unsigned number, little-endian
+  byte,  // 8-bit unsigned number
 };
 
 enum class Access {
   read,
-  never_read,  // the programs must never copy it out of a record
+  publish_only,  // only quorix-publish reads it, to leave users out; the listings never do
+  never_read,    // the programs must never copy it out of a record
 };
 
 struct Field {
@@ -39,6 +41,7 @@ constexpr bool lays_out(std::span<const Field> fields, std::size_t record_size) 
   for (const Field& field : fields) {
     if (field.offset < end || field.width == 0) return false;
     if (field.kind == Kind::word && field.width != 2) return false;
+    if (field.kind == Kind::byte && field.width != 1) return false;
     end = field.offset + field.width;
   }
   return end <= record_size;
@@ -57,6 +60,16 @@ requires decodable<field, Kind::text, Size>
 void read_text(std::span<const unsigned char, Size> record,
                std::span<unsigned char, field.width> text) {
   std::memcpy(text.data(), record.data() + field.offset, field.width);
+}
+
+// A field of flags that only quorix-publish reads: its value, little-endian.
+template <const Field& field, std::size_t Size>
+requires(field.access == Access::publish_only && field.kind != Kind::text &&
+         field.offset + field.width <=
+             Size) unsigned read_flags(std::span<const unsigned char, Size> record) {
+  unsigned value = 0;
+  for (std::size_t i = field.width; i-- > 0;) value = (value << 8) | record[field.offset + i];
+  return value;
 }
 
 template <const Field& field, std::size_t Size>

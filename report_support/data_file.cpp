@@ -16,20 +16,37 @@ std::optional<DataFile> DataFile::open(const platform::Path& path, std::size_t b
   return DataFile(std::move(opened.file), block_size);
 }
 
+bool DataFile::read_more(std::size_t at) {
+  if (at_end_) return false;
+  const long long got = platform::read_some(file_, block_.get() + at, block_size_ - at);
+  if (got <= 0) {
+    at_end_ = true;
+    read_failed_ = got < 0;
+    if (read_failed_) read_error_ = platform::last_error();
+    return false;
+  }
+  block_used_ = at + static_cast<std::size_t>(got);
+  position_ += static_cast<unsigned long long>(got);
+  return true;
+}
+
+std::span<const unsigned char> DataFile::first_bytes(std::size_t size) {
+  if (block_size_ < size) {
+    block_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+    block_size_ = size;
+  }
+  while (block_used_ < size && read_more(block_used_)) {
+  }
+  return {block_.get(), std::min(block_used_, size)};
+}
+
 bool DataFile::read_record(std::span<unsigned char> record) {
   std::size_t filled = 0;
   while (filled < record.size()) {
     if (block_pos_ == block_used_) {
-      if (at_end_) return false;
-      const long long got = platform::read_some(file_, block_.get(), block_size_);
-      if (got <= 0) {
-        at_end_ = true;
-        read_failed_ = got < 0;
-        if (read_failed_) read_error_ = platform::last_error();
-        return false;
-      }
       block_pos_ = 0;
-      block_used_ = static_cast<std::size_t>(got);
+      block_used_ = 0;
+      if (!read_more(0)) return false;
     }
     const std::size_t take = std::min(record.size() - filled, block_used_ - block_pos_);
     std::copy_n(block_.get() + block_pos_, take,
@@ -46,12 +63,41 @@ std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t si
   return straddling_;
 }
 
-bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size) {
+bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size,
+                                    const RecordFilter& filter) {
   const long long size = platform::regular_file_size(file_);
   if (size < 0) return false;
   const unsigned long long records = static_cast<unsigned long long>(size) / record_size;
-  if (records <= count) return true;
-  return platform::seek_to(file_, (records - count) * record_size);
+  unsigned long long start = records <= count ? 0 : (records - count) * record_size;
+  if (filter.shows != nullptr) {
+    // Back from the end, a block of records at a time, to the count-th
+    // record shown; from the start when there are fewer.
+    start = 0;
+    unsigned long long found = 0;
+    const std::size_t per_block = std::max<std::size_t>(block_size_ / record_size, 1);
+    std::vector<unsigned char> block(per_block * record_size);
+    for (unsigned long long end = records; end > 0 && found < count;) {
+      const unsigned long long first = end > per_block ? end - per_block : 0;
+      const std::size_t bytes = static_cast<std::size_t>(end - first) * record_size;
+      if (platform::read_at(file_, block.data(), bytes, first * record_size) !=
+          static_cast<long long>(bytes)) {
+        return false;
+      }
+      for (unsigned long long at = end; at > first && found < count; --at) {
+        const std::size_t offset = static_cast<std::size_t>(at - 1 - first) * record_size;
+        if (filter.lets_through({block.data() + offset, record_size}) && ++found == count) {
+          start = (at - 1) * record_size;
+        }
+      }
+      end = first;
+    }
+  }
+  if (!platform::seek_to(file_, start)) return false;
+  block_pos_ = 0;
+  block_used_ = 0;
+  at_end_ = false;
+  position_ = start;
+  return true;
 }
 
 }  // namespace report

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "record_filter.h"
 
 namespace report {
 
@@ -31,6 +32,12 @@ class DataFile {
   // directory.
   static std::optional<DataFile> open(const platform::Path& path,
                                       std::size_t block_size = default_block_size);
+
+  // Before the first record is taken: the file's first `size` bytes, or all
+  // of them when it holds fewer (fewer still when a read fails, which
+  // read_failed then says). The records are read afterwards from the start,
+  // as if nothing had been looked at, so a pipe can be looked at too.
+  std::span<const unsigned char> first_bytes(std::size_t size);
 
   // Fills `record` with the next record.size() bytes. False at the end of
   // the file, on a trailing part-record and on a read error; the contents of
@@ -54,11 +61,22 @@ class DataFile {
   bool read_failed() const { return read_failed_; }
   platform::ErrorCode read_error() const { return read_error_; }
 
+  // How far into the file the reading has come: where it began and the
+  // bytes read since. At the end, the length the file had for this run.
+  unsigned long long position() const { return position_; }
+
+  // The file as it is now, to tell whether it changed during the run.
+  platform::FileState state() const { return platform::state_of(file_); }
+
   // Before the first read: skips to the last `count` whole records of
   // `record_size` bytes, without reading what comes before them (a trailing
   // part-record is not counted). False, with nothing skipped, when the file
-  // is not a regular file or cannot be moved in.
-  bool skip_to_last_records(unsigned long long count, std::size_t record_size);
+  // is not a regular file or cannot be moved in. What first_bytes looked at
+  // is let go.
+  // With a filter, to the last `count` records it lets through, the file
+  // read back from its end as far as needed.
+  bool skip_to_last_records(unsigned long long count, std::size_t record_size,
+                            const RecordFilter& filter = {});
 
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
@@ -68,6 +86,9 @@ class DataFile {
 
  private:
   std::span<const unsigned char> next_record_through_copy(std::size_t size);
+  // Reads what comes next into the block from `at` on; false at the end of
+  // the file or on a read error.
+  bool read_more(std::size_t at);
 
   platform::File file_;
   std::unique_ptr<unsigned char[]> block_;
@@ -77,6 +98,7 @@ class DataFile {
   bool at_end_ = false;
   bool read_failed_ = false;
   platform::ErrorCode read_error_ = 0;
+  unsigned long long position_ = 0;
   std::vector<unsigned char> straddling_;  // a record the block ends inside
 };
 
@@ -89,6 +111,19 @@ bool read_record(DataFile& file, Record& record) {
   if (bytes.empty()) return false;
   Record::decode(bytes.template first<Record::stored_size>(), record);
   return true;
+}
+
+// The same, for the next whole record that `filter` lets through.
+template <typename Record>
+bool read_record(DataFile& file, Record& record, const RecordFilter& filter) {
+  for (;;) {
+    const auto bytes = file.next_record(Record::stored_size);
+    if (bytes.empty()) return false;
+    if (filter.lets_through(bytes)) {
+      Record::decode(bytes.template first<Record::stored_size>(), record);
+      return true;
+    }
+  }
 }
 
 }  // namespace report

@@ -13,18 +13,21 @@ constexpr std::size_t page_check_size = 4096;
 
 PageCreation refused(PageRefusal why) { return {std::nullopt, why}; }
 
-// Takes the page's lock, trying again while another run holds it, for up to
-// `patience`.
-platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience) {
-  constexpr unsigned retry_milliseconds = 100;
-  const auto give_up = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    const platform::PageLock lock = platform::try_lock_page(file);
-    if (lock != platform::PageLock::held_by_other || std::chrono::steady_clock::now() >= give_up) {
-      return lock;
-    }
-    platform::pause(retry_milliseconds);
+// Whether `path` names one of the BBS's own data files, which end in ".bbs"
+// in any case. Windows drops dots and spaces at the end of a name.
+bool names_bbs_file(const platform::Path& path) {
+  std::size_t end = path.size();
+#ifdef _WIN32
+  while (end > 0 && (path[end - 1] == L'.' || path[end - 1] == L' ')) --end;
+#endif
+  constexpr std::string_view suffix = ".bbs";
+  if (end < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    auto c = path[end - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<decltype(c)>(c - 'A' + 'a');
+    if (c != static_cast<decltype(c)>(suffix[i])) return false;
   }
+  return true;
 }
 
 // What a lock that was not taken means for the run: nothing to go on
@@ -44,8 +47,27 @@ std::optional<PageRefusal> refusal_of(platform::PageLock lock) {
 
 }  // namespace
 
+platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience) {
+  constexpr unsigned retry_milliseconds = 100;
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const platform::PageLock lock = platform::try_lock_page(file);
+    if (lock != platform::PageLock::held_by_other || std::chrono::steady_clock::now() >= give_up) {
+      return lock;
+    }
+    platform::pause(retry_milliseconds);
+  }
+}
+
 PageCreation create_page_file(const platform::Path& path, const platform::FileIdentity& data_file,
                               std::size_t buffer_size, std::chrono::milliseconds lock_patience) {
+  // Never created or cut, whatever it holds: an empty callers log would pass
+  // for a page. Nor reached through a link.
+  if (names_bbs_file(path) || names_bbs_file(platform::resolved_path(path))) {
+    return refused(platform::same_file(platform::identity_at(path), data_file)
+                       ? PageRefusal::names_data_file
+                       : PageRefusal::not_a_page);
+  }
   platform::Opened target = platform::open_for_writing(path);
   platform::File& file = target.file;
   if (!file.is_open()) return refused(PageRefusal::failed);

@@ -33,8 +33,14 @@ struct PageCreation {
 // seconds), short enough that a stuck run does not hold up every later one.
 inline constexpr std::chrono::milliseconds default_lock_patience = std::chrono::minutes(10);
 
+// Takes `file`'s lock for this run, trying again while another run holds it,
+// for up to `patience`.
+platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience);
+
 // Creates the page at `path`, or replaces an existing regular file, and
 // gives its writer, with a buffer of `buffer_size` bytes. In order:
+// - a path ending in ".bbs" (any case), the BBS's own data files, or a link
+//   to one, is refused and nothing is created;
 // - the data file under any name (the same path, a relative one, a symbolic
 //   or a hard link) is refused;
 // - the file standard output or standard error goes to is not cut: the page

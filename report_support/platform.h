@@ -133,9 +133,31 @@ struct Opened {
   StartAccess start_access = StartAccess::through_handle;
 };
 
+// Whether opening a pipe waits until a program opens it for writing.
+enum class PipeWait { for_writer, never };
+
 // Opens an existing file for binary reading, sharing it with other programs.
 // Fails for anything that cannot be read as a file, directories included.
-Opened open_for_reading(const Path& path);
+Opened open_for_reading(const Path& path, PipeWait wait = PipeWait::for_writer);
+
+// What is known of an open file at one moment: enough to tell whether it
+// was changed, replaced or given more names between two moments.
+struct FileState {
+  bool known = false;
+  bool regular = false;
+  unsigned long long size = 0;
+  std::uint64_t modified = 0;    // last change of its bytes, in the system's own units
+  std::uint64_t changed = 0;     // last change of its bytes or its record: no program sets it
+  unsigned long long names = 0;  // hard links
+};
+FileState state_of(const File& file);
+
+// The file `path` leads to now, links followed; not known when none.
+FileIdentity identity_at(const Path& path);
+
+// `path` with every link followed, as the system names the file it leads
+// to; empty when it leads to none.
+Path resolved_path(const Path& path);
 
 // Opens `path` for writing, creating it with ordinary permissions when it is
 // missing, but leaving the contents of an existing file alone. A regular
@@ -153,6 +175,11 @@ File standard_error();
 // Reads up to `size` bytes from the start of a regular file opened for
 // reading: the count read (less only at the end of the file), or -1.
 long long read_start(const File& file, void* buffer, std::size_t size);
+
+// Reads up to `size` bytes of a regular file from byte `offset` on: the count
+// read (less only at the end of the file), or -1. Where the next plain read
+// starts afterwards is not said.
+long long read_at(const File& file, void* buffer, std::size_t size, unsigned long long offset);
 
 // Cuts an open regular file to length 0.
 bool truncate_to_empty(const File& file);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -81,16 +82,50 @@ bool File::close() {
   return true;
 }
 
-Opened open_for_reading(const Path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Opened open_for_reading(const Path& path, PipeWait wait) {
+  // O_NONBLOCK opens a pipe with no writer at once; reads wait as usual.
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait == PipeWait::never ? O_NONBLOCK : 0));
   if (fd < 0) return failure(errno);
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(fd);
     return failure(error);
   }
   return owned(fd, status);
+}
+
+std::uint64_t nanoseconds(const timespec& time) {
+  return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(time.tv_nsec);
+}
+
+FileState state_of(const File& file) {
+  struct stat status {};
+  if (::fstat(descriptor(file), &status) != 0) return {};
+  return {true,
+          S_ISREG(status.st_mode),
+          static_cast<unsigned long long>(status.st_size),
+          nanoseconds(status.st_mtim),
+          nanoseconds(status.st_ctim),
+          static_cast<unsigned long long>(status.st_nlink)};
+}
+
+FileIdentity identity_at(const Path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return identity_of(status);
+}
+
+Path resolved_path(const Path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  Path full = resolved;
+  std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own allocation
+  return full;
 }
 
 Opened open_for_writing(const Path& path) {
@@ -132,18 +167,22 @@ Opened open_for_writing(const Path& path) {
 File standard_output() { return standard(STDOUT_FILENO); }
 File standard_error() { return standard(STDERR_FILENO); }
 
-long long read_start(const File& file, void* buffer, std::size_t size) {
+long long read_at(const File& file, void* buffer, std::size_t size, unsigned long long offset) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < size) {
     const ssize_t part =
-        ::pread(descriptor(file), bytes + got, size - got, static_cast<off_t>(got));
+        ::pread(descriptor(file), bytes + got, size - got, static_cast<off_t>(offset + got));
     if (part < 0 && errno == EINTR) continue;
     if (part < 0) return -1;
     if (part == 0) break;
     got += static_cast<std::size_t>(part);
   }
   return static_cast<long long>(got);
+}
+
+long long read_start(const File& file, void* buffer, std::size_t size) {
+  return read_at(file, buffer, size, 0);
 }
 
 bool truncate_to_empty(const File& file) { return ::ftruncate(descriptor(file), 0) == 0; }

@@ -119,7 +119,8 @@ bool File::close() {
   return true;
 }
 
-Opened open_for_reading(const Path& path) {
+Opened open_for_reading(const Path& path, PipeWait /*wait*/) {
+  // Opening a pipe never waits here: with no writer the open fails.
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
   const HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_READ, share_all, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -127,6 +128,47 @@ Opened open_for_reading(const Path& path) {
   Opened opened;
   opened.file = owned(file);
   return opened;
+}
+
+FileState state_of(const File& file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  FILE_BASIC_INFO times{};
+  if (GetFileInformationByHandle(native(file), &information) == 0 ||
+      GetFileInformationByHandleEx(native(file), FileBasicInfo, &times, sizeof times) == 0) {
+    return {};
+  }
+  return {
+      true,
+      GetFileType(native(file)) == FILE_TYPE_DISK &&
+          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
+      (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
+      static_cast<std::uint64_t>(times.LastWriteTime.QuadPart),
+      static_cast<std::uint64_t>(times.ChangeTime.QuadPart),
+      information.nNumberOfLinks};
+}
+
+FileIdentity identity_at(const Path& path) {
+  // No access asked: only what the file is, which even a file in use gives.
+  const HANDLE handle = CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  FileIdentity identity;
+  if (!identity_of(handle, identity)) identity = {};
+  CloseHandle(handle);
+  return identity;
+}
+
+Path resolved_path(const Path& path) {
+  const HANDLE handle = CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::wstring full(32768, L'\0');
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, full.data(), static_cast<DWORD>(full.size()), 0);
+  CloseHandle(handle);
+  if (length == 0 || length >= full.size()) return {};
+  full.resize(length);
+  return full;
 }
 
 Opened open_for_writing(const Path& path) {
@@ -154,12 +196,14 @@ Opened open_for_writing(const Path& path) {
 File standard_output() { return standard(STD_OUTPUT_HANDLE); }
 File standard_error() { return standard(STD_ERROR_HANDLE); }
 
-long long read_start(const File& file, void* buffer, std::size_t size) {
+long long read_at(const File& file, void* buffer, std::size_t size, unsigned long long offset) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < size) {
     OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(got);
+    const unsigned long long from = offset + got;
+    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD part = 0;
     const auto ask = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
     if (ReadFile(native(file), bytes + got, ask, &part, &at) == 0) {
@@ -169,10 +213,15 @@ long long read_start(const File& file, void* buffer, std::size_t size) {
     if (part == 0) break;
     got += part;
   }
+  return static_cast<long long>(got);
+}
+
+long long read_start(const File& file, void* buffer, std::size_t size) {
+  const long long got = read_at(file, buffer, size, 0);
   // Reading at an offset moves the file pointer; the page starts at 0.
   LARGE_INTEGER start{};
-  if (SetFilePointerEx(native(file), start, nullptr, FILE_BEGIN) == 0) return -1;
-  return static_cast<long long>(got);
+  if (got < 0 || SetFilePointerEx(native(file), start, nullptr, FILE_BEGIN) == 0) return -1;
+  return got;
 }
 
 bool truncate_to_empty(const File& file) {

@@ -54,10 +54,13 @@ struct User {
   std::uint16_t last_call_date = 0;
   std::uint16_t first_call_date = 0;
   std::uint16_t security_level = 0;
+  unsigned char flags = 0;           // layout::user::not_in_user_list
+  std::uint16_t deletion_flags = 0;  // layout::user::deleted
 };
 
 // The bytes the listing does not read are filled with `filler`, so a fixture
-// can show that they stay unread.
+// can show that they stay unread; the length mark is the BBS's, as in every
+// user file.
 inline UserBytes encode_user(const User& user, unsigned char filler = 0) {
   UserBytes record{};
   record.fill(filler);
@@ -67,6 +70,10 @@ inline UserBytes encode_user(const User& user, unsigned char filler = 0) {
   put_text<field::alias>(record, user.alias);
   put_text<field::password>(record, user.password);
   put_word<field::call_count>(record, user.call_count);
+  record[field::length_mark.offset] = field::length_mark_value;
+  record[field::flags.offset] = user.flags;
+  record[field::deletion_flags.offset] = static_cast<unsigned char>(user.deletion_flags & 0xFFu);
+  record[field::deletion_flags.offset + 1] = static_cast<unsigned char>(user.deletion_flags >> 8);
   put_word<field::last_call_date>(record, user.last_call_date);
   put_word<field::first_call_date>(record, user.first_call_date);
   put_word<field::security_level>(record, user.security_level);

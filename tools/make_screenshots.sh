@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Remakes docs/user_listing.png and docs/callers_log.png: both programs run
-# on the bundled samples, and the pages are shot in headless Chromium.
+# Remakes docs/user_listing.png and docs/callers_log.png: the bundled
+# samples' pages as quorix-publish publishes them by default (UTF-8, saying
+# so), shot in headless Chromium.
 # Usage: tools/make_screenshots.sh   (after: cmake --workflow --preset samples)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-pages=build/release/sample_pages
+pages=build/release/sample_pages/web
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 

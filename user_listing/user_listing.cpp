@@ -73,12 +73,15 @@ void write_row(report::PageWriter& page, const UserRecord& user) {
 
 }  // namespace
 
-void write_page(report::DataFile& users, report::PageWriter& page) {
+void write_page(report::DataFile& users, report::PageWriter& page,
+                const report::RecordFilter& filter) {
   report::write_page_open(page, "User Listing");
   write_table_start(page);
   UserRecord user;
-  while (!page.failed() && report::read_record(users, user)) write_row(page, user);
+  while (!page.failed() && report::read_record(users, user, filter)) write_row(page, user);
   report::write_page_close(page, report::PageNotice::with);
 }
+
+void write_page(report::DataFile& users, report::PageWriter& page) { write_page(users, page, {}); }
 
 }  // namespace user_listing

@@ -6,12 +6,16 @@
 
 #include "data_file.h"
 #include "page_writer.h"
+#include "record_filter.h"
 
 namespace user_listing {
 
 // Writes the whole User Listing page: the frame, the table and one row for
 // each whole record left in `users`. The reading stops early once a write to
-// `page` has failed, since nothing more can reach the file.
+// `page` has failed, since nothing more can reach the file. Only the
+// records `filter` lets through are rows; without one, every one.
+void write_page(report::DataFile& users, report::PageWriter& page,
+                const report::RecordFilter& filter);
 void write_page(report::DataFile& users, report::PageWriter& page);
 
 }  // namespace user_listing

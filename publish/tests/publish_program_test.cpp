@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -116,6 +119,12 @@ class PublishProgram : public testing::Test {
     return mask_stamp(read_file(page));
   }
 
+  // The page quorix-publish makes of `data` by default: the report program's
+  // page in UTF-8 from CP437, saying so.
+  std::string published_page(const std::string& program, const std::string& data) {
+    return with_utf8_declaration(iconv_to_utf8(report_page(program, data), "CP437"));
+  }
+
   std::vector<std::string> names_in_web() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(web)) {
@@ -139,13 +148,26 @@ TEST_F(PublishProgram, PublishesBothPagesSilently) {
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(read_file(errors), "");
   EXPECT_EQ(names_in_web(), both_pages);
-  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
-  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
-  if (!testing_support::runs_windows_programs()) {
-    // What any new file gets: readable by the web server's account.
-    const auto mode = fs::status(web + "/user.htm").permissions();
-    EXPECT_EQ(mode & fs::perms::all, fs::perms(0666 & ~0022));
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
+}
+
+// A web server must be able to read a new page whatever the umask; a page
+// that replaces one keeps the permissions the operator gave it.
+TEST_F(PublishProgram, PagesAreReadableByTheWebServer) {
+  if (testing_support::runs_windows_programs()) GTEST_SKIP() << "Unix permissions";
+  const mode_t umask_before = ::umask(077);
+  auto run = publish_all();
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  for (const char* page : {"/user.htm", "/callers.htm"}) {
+    EXPECT_EQ(fs::status(web + page).permissions() & fs::perms::all, fs::perms(0644)) << page;
   }
+  fs::permissions(web + "/user.htm", fs::perms(0640));
+  run = publish_all();
+  ::umask(umask_before);
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(fs::status(web + "/user.htm").permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(fs::status(web + "/callers.htm").permissions() & fs::perms::all, fs::perms(0644));
 }
 
 TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
@@ -154,6 +176,7 @@ TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
     const char* code_page;
   };
   const Case cases[] = {
+      {{}, "CP437"},
       {{"--utf8"}, "CP437"},
       {{"--codepage", "CP866"}, "CP866"},
       {{"--codepage=cp850"}, "CP850"},
@@ -169,6 +192,11 @@ TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
     EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
               with_utf8_declaration(iconv_to_utf8(report_page(caltrix, calls), c.code_page)));
   }
+  // As stored, for boards whose pages must be the report programs' own.
+  const auto run = publish_all({"--raw"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
 }
 
 TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
@@ -179,9 +207,9 @@ TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
     int shown;
   };
   const Case cases[] = {
-      {40, false, "3", 3},   {40, true, "3", 3},  // the part-record at the end is not a call
-      {40, false, "40", 40},                      // exactly the log
-      {5, false, "1000", 5},                      // more than the log holds
+      {40, false, "3", 3},
+      {40, false, "40", 40},  // exactly the log
+      {5, false, "1000", 5},  // more than the log holds
       {0, false, "10", 0},
   };
   for (const auto& c : cases) {
@@ -195,15 +223,95 @@ TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
             .substr(static_cast<std::size_t>(c.log_calls - c.shown) * layout::caller::record_size);
     write_file(folder / "expected.bbs", expected_log);
     EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
-              report_page(caltrix, folder / "expected.bbs"));
+              published_page(caltrix, folder / "expected.bbs"));
     EXPECT_EQ(read_file(calls), log);
   }
+}
+
+// Users who asked the BBS not to list them, and deleted users, are left out
+// of the User Listing, and their calls out of the Callers Log, unless a
+// listed user goes by the same name; names compare as the BBS compares them.
+TEST_F(PublishProgram, UsersWhoAskedNotToBeListedAreLeftOutWithTheirCalls) {
+  using layout::user::deleted;
+  using layout::user::not_in_user_list;
+  const sample::User every_user[] = {
+      {"Ann Listed", "Oslo", "Ann"},
+      {"Hugo Hidden", "Rome", "Shadow", "", 0, 0, 0, 0, not_in_user_list},
+      {"Dora Deleted", "Lima", "Ghost", "", 0, 0, 0, 0, 0, deleted},
+      {"Sam Same", "Kiev", "Shared"},
+      {"Hank Hidden", "Bern", "sHARED", "", 0, 0, 0, 0, not_in_user_list | 0x0F},
+      {"Otto Other Flags", "Riga", "Otto", "", 0, 0, 0, 0, 0xEF, 0xFFFE},
+  };
+  const bool listed[] = {true, false, false, true, false, true};
+  const char* const every_caller[] = {"Ann Listed", "hugo hidden", "SHADOW", "Dora Deleted",
+                                      "Shared",     "Ghost",       "Otto",   "Hank Hidden",
+                                      "Someone",    "gHoSt",       "shadow "};
+  const bool shown[] = {true, false, false, false, true, false, true, false, true, false, true};
+  std::string all_users;
+  std::string listed_users;
+  for (std::size_t i = 0; i < std::size(every_user); ++i) {
+    sample::append_record(all_users, sample::encode_user(every_user[i]));
+    if (listed[i]) sample::append_record(listed_users, sample::encode_user(every_user[i]));
+  }
+  std::string all_calls;
+  std::string shown_calls;
+  std::string last_two_shown;
+  for (std::size_t i = 0; i < std::size(every_caller); ++i) {
+    const auto call =
+        sample::encode_call({every_caller[i], "Somewhere", 0, 0, static_cast<std::uint16_t>(i)});
+    sample::append_record(all_calls, call);
+    if (shown[i]) sample::append_record(shown_calls, call);
+  }
+  last_two_shown = shown_calls.substr(shown_calls.size() - 2 * layout::caller::record_size);
+  write_file(users, all_users);
+  write_file(calls, all_calls);
+  write_file(folder / "listed.bbs", listed_users);
+  write_file(folder / "shown.bbs", shown_calls);
+  write_file(folder / "last-two.bbs", last_two_shown);
+
+  struct Case {
+    std::vector<std::string> options;
+    std::string user_page_from;
+    std::string callers_page_from;
+  };
+  const Case cases[] = {
+      {{}, folder / "listed.bbs", folder / "shown.bbs"},
+      {{"--calls", "2"}, folder / "listed.bbs", folder / "last-two.bbs"},
+      {{"--all-users"}, users, calls},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const auto run = publish_all(c.options);
+    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+    EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, c.user_page_from));
+    EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
+              published_page(caltrix, c.callers_page_from));
+  }
+  // The report programs list every record, as they always have.
+  EXPECT_NE(report_page(rostrix, users).find("Hugo Hidden"), std::string::npos);
+  EXPECT_NE(report_page(caltrix, calls).find("hugo hidden"), std::string::npos);
+}
+
+// The calls to leave out are known only from the user file: without it, the
+// Callers Log is not published.
+TEST_F(PublishProgram, WithoutTheUserFileNoCallsAreShown) {
+  write_file(web + "/callers.htm", "yesterday's calls");
+  const auto run = publish({}, {folder / "missing.bbs", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  const std::string said = read_file(errors);
+  EXPECT_NE(
+      said.find("cannot tell whose calls to leave out: cannot open " + folder / "missing.bbs"),
+      std::string::npos)
+      << said;
+  EXPECT_NE(said.find("user.htm not published"), std::string::npos) << said;
+  EXPECT_NE(said.find("callers.htm kept"), std::string::npos) << said;
+  EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
 }
 
 TEST_F(PublishProgram, APageThatCannotBeMadeKeepsYesterdaysAndSaysWhy) {
   write_file(web + "/user.htm", "yesterday's users");
   write_file(web + "/callers.htm", "yesterday's calls");
-  const auto run = publish({}, {folder / "missing.bbs", calls, web});
+  const auto run = publish({"--all-users"}, {folder / "missing.bbs", calls, web});
   EXPECT_EQ(run.exit_status, kept_status);
   EXPECT_EQ(run.console, "");
   const std::string said = read_file(errors);
@@ -211,8 +319,8 @@ TEST_F(PublishProgram, APageThatCannotBeMadeKeepsYesterdaysAndSaysWhy) {
   EXPECT_NE(said.find(folder / "missing.bbs"), std::string::npos) << said;
   EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
-  // The other page does not depend on it.
-  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), report_page(caltrix, calls));
+  // With every user listed, the other page does not depend on it.
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
   EXPECT_EQ(names_in_web(), both_pages);
 }
 
@@ -242,7 +350,7 @@ TEST_F(PublishProgram, AReadOnlyWebFolderKeepsBothPages) {
   EXPECT_EQ(run.exit_status, kept_status);
   const std::string said = read_file(errors);
   EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
-  EXPECT_NE(said.find("callers.htm kept"), std::string::npos) << said;
+  EXPECT_NE(said.find("callers.htm not published"), std::string::npos) << said;
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
   EXPECT_EQ(names_in_web(), std::vector<std::string>{"user.htm"});
 }
@@ -259,6 +367,8 @@ TEST_F(PublishProgram, AWrongCommandLineDoesNothing) {
       {"--codepage", "CP999", users, calls, web},
       {users, calls, "-web"},  // an option, unless after "--"
       {users, calls, web, "--calls"},
+      {"--raw", "--utf8", users, calls, web},  // as stored, or converted: not both
+      {"--codepage", "CP866", "--raw", users, calls, web},
   };
   for (const auto& arguments : command_lines) {
     SCOPED_TRACE(testing::PrintToString(arguments));
@@ -286,7 +396,7 @@ TEST_F(PublishProgram, PathsInAnyAlphabet) {
   const auto run = publish({}, {named + "/user.bbs", calls, named});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(read_file(errors), "");
-  EXPECT_EQ(mask_stamp(read_file(named + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(named + "/user.htm")), published_page(rostrix, users));
 
   // A message names such a path as it is.
   const auto missing = publish({}, {named + "/missing.bbs", calls, named});
@@ -307,13 +417,229 @@ TEST_F(PublishProgram, HelpAndVersionGoToStandardOutput) {
 TEST_F(PublishProgram, ADataFileThatIsThePageIsRefused) {
   // The user file kept in the web folder, and named as the page.
   fs::rename(users, web + "/user.htm");
+  auto run = publish({}, {web + "/user.htm", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find("user.htm kept"), std::string::npos);
+  EXPECT_EQ(read_file(web + "/user.htm"), user_file());
+
+  // With another name as well, the page's name is still the one it was given.
   fs::create_hard_link(web + "/user.htm", folder / "linked.bbs");
-  for (const std::string& data : {web + "/user.htm", folder / "linked.bbs"}) {
-    SCOPED_TRACE(data);
-    const auto run = publish({}, {data, calls, web});
+  run = publish({}, {web + "/user.htm", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_EQ(read_file(web + "/user.htm"), user_file());
+
+  // Given by its other name, the page's name is only another link to it:
+  // replaced by the page, the user file whole under its own name.
+  run = publish({}, {folder / "linked.bbs", calls, web});
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")),
+            published_page(rostrix, folder / "linked.bbs"));
+  EXPECT_EQ(read_file(folder / "linked.bbs"), user_file());
+}
+
+// Each page only from a file of its own kind: a swap, the same file twice or
+// a damaged file keeps yesterday's page, says why, and never lets a byte of
+// a password onto a page.
+TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
+  std::string marked_wrong = user_file();
+  marked_wrong[layout::user::length_mark.offset] = 0;
+  std::string users_and_part = user_file() + "part";
+  std::string calls_and_part = callers_log(3) + "part";
+  write_file(folder / "wrong-mark.bbs", marked_wrong);
+  write_file(folder / "users-and-part.bbs", users_and_part);
+  write_file(folder / "calls-and-part.bbs", calls_and_part);
+  write_file(folder / "empty.bbs", "");
+  struct Case {
+    std::string user_file;
+    std::string callers_log;
+    const char* user_page_said;     // nullptr: published
+    const char* callers_page_said;  // nullptr: published
+  };
+  const Case cases[] = {
+      {calls, users,
+       "holds 5120 bytes, not a whole number of 460-byte user records (it looks like a callers "
+       "log: were the two files given the wrong way round?); user.htm kept",
+       "is a user file, not a callers log (were the two files given the wrong way round?); "
+       "callers.htm kept"},
+      {users, users, nullptr, "is a user file, not a callers log"},
+      {folder / "wrong-mark.bbs", calls, "is not a user file of this BBS", nullptr},
+      {folder / "users-and-part.bbs", folder / "calls-and-part.bbs",
+       "holds 924 bytes, not a whole number of 460-byte user records",
+       "holds 388 bytes, not a whole number of 128-byte calls"},
+      {folder / "empty.bbs", folder / "empty.bbs", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user_file + " and " + c.callers_log);
+    write_file(web + "/user.htm", "yesterday's users");
+    write_file(web + "/callers.htm", "yesterday's calls");
+    // Every user listed, the pages as stored: what no check may let through.
+    const auto run = publish({"--all-users", "--raw"}, {c.user_file, c.callers_log, web});
+    const std::string said = read_file(errors);
+    EXPECT_EQ(run.exit_status, c.user_page_said || c.callers_page_said ? kept_status : 0) << said;
+    struct Page {
+      const char* name;
+      const char* said;
+      std::string data;
+      const std::string& program;
+    };
+    for (const Page& page : {Page{"user.htm", c.user_page_said, c.user_file, rostrix},
+                             Page{"callers.htm", c.callers_page_said, c.callers_log, caltrix}}) {
+      const std::string published = read_file(web + "/" + page.name);
+      if (page.said != nullptr) {
+        EXPECT_NE(said.find(page.data + " " + page.said), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(page.name) + " kept"), std::string::npos) << said;
+        EXPECT_TRUE(published.starts_with("yesterday's")) << page.name;
+      } else {
+        EXPECT_EQ(mask_stamp(published), report_page(page.program, page.data)) << page.name;
+      }
+      EXPECT_EQ(published.find("secret"), std::string::npos) << page.name;
+    }
+    EXPECT_EQ(names_in_web(), both_pages);
+  }
+  EXPECT_EQ(read_file(users), user_file());
+  EXPECT_EQ(read_file(calls), callers_log(40));
+}
+
+// A data file rewritten while it is read would give a page of part of one
+// version and part of another, or of none: it is read again, and a file that
+// keeps changing keeps yesterday's page.
+TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the rewrite is injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  struct Case {
+    std::string file;
+    std::vector<std::string> options;
+    long long keeps;  // bytes written back; -1: all of them
+    int rewrites;
+    bool published;
+  };
+  constexpr auto ten_calls = static_cast<long long>(10 * layout::caller::record_size);
+  const Case cases[] = {
+      {users, {}, -1, 1, true},
+      {calls, {}, -1, 2, true},
+      {calls, {"--calls", "3"}, -1, 1, true},
+      // Cut short between the seek to the last calls and their reading.
+      {calls, {"--calls", "3"}, ten_calls, 2, true},
+      {users, {}, -1, 1000, false},
+      {calls, {"--calls", "3"}, -1, 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " rewritten " + std::to_string(c.rewrites) + " times");
+    write_file(users, user_file());
+    write_file(calls, callers_log(40));
+    write_file(web + "/user.htm", "yesterday's users");
+    write_file(web + "/callers.htm", "yesterday's calls");
+    std::vector<std::string> environment = {"LD_PRELOAD=" FAULT_SHIM,
+                                            "QUORIX_REWRITE_FILE=" + c.file,
+                                            "QUORIX_REWRITE_TIMES=" + std::to_string(c.rewrites),
+                                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    if (c.keeps >= 0) environment.push_back("QUORIX_REWRITE_KEEPS=" + std::to_string(c.keeps));
+    const auto run = publish(c.options, {users, calls, web}, {.environment = environment});
+    const std::string said = read_file(errors);
+    const std::string page = web + (c.file == users ? "/user.htm" : "/callers.htm");
+    if (c.published) {
+      EXPECT_EQ(run.exit_status, 0) << said;
+      const std::string data = read_file(c.file);
+      write_file(
+          folder / "last.bbs",
+          c.options.empty() ? data : data.substr(data.size() - 3 * layout::caller::record_size));
+      EXPECT_EQ(mask_stamp(read_file(page)),
+                published_page(c.file == users ? rostrix : caltrix, folder / "last.bbs"));
+    } else {
+      EXPECT_EQ(run.exit_status, kept_status);
+      EXPECT_NE(said.find(c.file + " changed while it was read"), std::string::npos) << said;
+      EXPECT_TRUE(read_file(page).starts_with("yesterday's"));
+    }
+    EXPECT_EQ(names_in_web(), both_pages);
+  }
+}
+
+// Runs that overlap take turns in the folder: none takes another's new
+// page, none says a page failed that was published.
+TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
+  std::string many_users;
+  for (int user = 0; user < 3000; ++user) {
+    sample::append_record(many_users, sample::encode_user({"User " + std::to_string(user)}));
+  }
+  write_file(users, many_users);
+  write_file(calls, callers_log(3000));
+  constexpr int loops = 3;
+  constexpr int runs = 8;
+  std::vector<std::thread> loopers;
+  loopers.reserve(loops);
+  std::vector<std::vector<testing_support::ProgramRun>> results(loops);
+  for (int loop = 0; loop < loops; ++loop) {
+    loopers.emplace_back([&, loop] {
+      for (int run = 0; run < runs; ++run) {
+        results[static_cast<std::size_t>(loop)].push_back(
+            run_program(publisher, {users, calls, web},
+                        {.error_file = folder / ("errors" + std::to_string(loop) + ".txt"),
+                         .error_appends = true}));
+      }
+    });
+  }
+  for (auto& looper : loopers) looper.join();
+  for (int loop = 0; loop < loops; ++loop) {
+    for (const auto& run : results[static_cast<std::size_t>(loop)]) EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(folder / ("errors" + std::to_string(loop) + ".txt")), "");
+  }
+  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
+}
+
+TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP()
+        << "the folder's lock is taken here with flock; the Windows program takes a named mutex";
+  }
+  // Another run holds the folder for a second.
+  const int held = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread letting_go([held] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::close(held);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const auto run = publish_all();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  letting_go.join();
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_EQ(names_in_web(), both_pages);
+}
+
+// A pipe or a device is refused at once, never waited for or read without
+// end: it can be neither checked for a whole, unchanging file nor read again.
+TEST_F(PublishProgram, APipeOrADeviceIsRefusedWithoutWaiting) {
+  if (testing_support::runs_windows_programs()) GTEST_SKIP() << "a Unix FIFO and Unix devices";
+  const std::string fifo = folder / "pipe.bbs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> options;
+    std::string user_file;
+    std::string callers_log;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {{"--calls", "3"}, users, fifo, fifo},
+      {{}, users, fifo, fifo},
+      {{}, fifo, calls, fifo},
+      {{"--all-users"}, users, "/dev/zero", "/dev/zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused + " " + testing::PrintToString(c.options));
+    write_file(web + "/callers.htm", "yesterday's calls");
+    write_file(web + "/user.htm", "yesterday's users");
+    const auto run = publish(c.options, {c.user_file, c.callers_log, web}, {.time_limit = 20});
     EXPECT_EQ(run.exit_status, kept_status);
-    EXPECT_NE(read_file(errors).find("user.htm kept"), std::string::npos);
-    EXPECT_EQ(read_file(web + "/user.htm"), user_file());
+    const std::string said = read_file(errors);
+    EXPECT_NE(said.find(c.refused + " is not a regular file; "), std::string::npos) << said;
+    EXPECT_EQ(read_file(web + (c.refused == c.user_file ? "/user.htm" : "/callers.htm")),
+              c.refused == c.user_file ? "yesterday's users" : "yesterday's calls");
+    EXPECT_EQ(names_in_web(), both_pages);
   }
 }
 
@@ -343,23 +669,18 @@ TEST_F(PublishProgram, APageNameThatIsAFolderOrALinkIsNeverWrittenThrough) {
 }
 
 TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesUp) {
-  if (testing_support::runs_windows_programs()) {
-    GTEST_SKIP() << "the user file is a Unix FIFO that never ends";
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the slow disk is injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
   }
   write_file(web + "/user.htm", "yesterday's users");
-  // A user file that stops arriving part way: the run is killed while its
-  // new page is half written.
-  const std::string fifo = folder / "slow.bbs";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread feeder([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    const std::string some = user_file();
-    (void)!::write(fd, some.data(), some.size());
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ::close(fd);
-  });
-  const auto killed = publish({}, {fifo, calls, web}, {.time_limit = 1});
-  feeder.join();
+  // A disk that stalls once the first block of the user file is in: the run
+  // is killed while its new page is half written.
+  const auto killed =
+      publish({}, {users, calls, web},
+              {.time_limit = 1,
+               .environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_READ_STALL_AFTER=1",
+                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
   EXPECT_GE(killed.exit_status, 1000);  // ended by a signal
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
   const auto left = names_in_web();
@@ -370,7 +691,7 @@ TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesU
   const auto next = publish_all();
   EXPECT_EQ(next.exit_status, 0);
   EXPECT_EQ(names_in_web(), both_pages);
-  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), report_page(rostrix, users));
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ WESTERN_PEOPLE = [("Ren\u00e9e Lef\u00e8bvre", "Montr\u00e9al, QC"),
 RUSSIAN_PEOPLE = [("\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432",
                    "\u041c\u043e\u0441\u043a\u0432\u0430, \u0420\u043e\u0441\u0441\u0438\u044f")]
 
-# A raw page declares nothing and nginx adds nothing, so the browser guesses
-# from the bytes, and every CP437 letter becomes another sign: this is why
-# --utf8 exists. What it guesses is not fixed: mostly windows-1252 ("Ren‚e
+# A raw page (--raw) declares nothing and nginx adds nothing, so the browser
+# guesses from the bytes, and every CP437 letter becomes another sign: this
+# is why the pages are UTF-8 by default. What it guesses is not fixed: mostly windows-1252 ("Ren‚e
 # LefŠbvre"), at times Shift_JIS, as the bytes happen to arrive.
 WESTERN_TEXTS = [text for person in WESTERN_PEOPLE for text in person]
 RUSSIAN_TEXTS = [text for person in RUSSIAN_PEOPLE for text in person]
@@ -36,9 +36,10 @@ RUSSIAN_TEXTS = [text for person in RUSSIAN_PEOPLE for text in person]
 # Folder, options, code page of the records, people, the texts each page
 # must show as whole cells, and those it must not.
 CASES = [
+    ("default", [], "cp437", WESTERN_PEOPLE, WESTERN_TEXTS, []),
     ("utf8", ["--utf8"], "cp437", WESTERN_PEOPLE, WESTERN_TEXTS, []),
     ("cp866", ["--codepage", "CP866"], "cp866", RUSSIAN_PEOPLE, RUSSIAN_TEXTS, []),
-    ("raw", [], "cp437", WESTERN_PEOPLE, [], WESTERN_TEXTS),
+    ("raw", ["--raw"], "cp437", WESTERN_PEOPLE, [], WESTERN_TEXTS),
 ]
 
 PAGES = ["user.htm", "callers.htm"]

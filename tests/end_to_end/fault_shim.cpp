@@ -3,9 +3,17 @@
 // - once the program has read QUORIX_READ_ERROR_AFTER bytes of files whose
 //   names end in ".bbs", every later read of such a file fails with EIO;
 // - with QUORIX_FLOCK_ERROR set to ENOLCK, EOPNOTSUPP, ENOSYS or EIO, every
-//   flock fails with that error.
+//   flock fails with that error;
+// - once QUORIX_READ_STALL_AFTER bytes of files whose names end in ".bbs"
+//   were read, every later read of such a file stalls for a minute first;
+// - the first QUORIX_REWRITE_TIMES reads of the file QUORIX_REWRITE_FILE find
+//   it being rewritten in place, as the BBS may do: cut to nothing as the
+//   read starts, and its first QUORIX_REWRITE_KEEPS bytes (all, when unset)
+//   written back as it ends.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,11 +23,43 @@
 
 namespace {
 
-bool is_data_file(int fd) {
+std::string path_of(int fd) {
   char target[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t size = ::readlink(link.c_str(), target, sizeof target);
-  return size > 4 && std::string(target, static_cast<std::size_t>(size)).ends_with(".bbs");
+  return size > 0 ? std::string(target, static_cast<std::size_t>(size)) : "";
+}
+
+bool is_data_file(int fd) { return path_of(fd).ends_with(".bbs"); }
+
+long long setting(const char* name, long long otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::strtoll(value, nullptr, 10) : otherwise;
+}
+
+// Whether this read of `fd` is one that finds its file being rewritten.
+bool finds_rewrite(int fd) {
+  static long long left = setting("QUORIX_REWRITE_TIMES", 0);
+  const char* file = std::getenv("QUORIX_REWRITE_FILE");
+  if (left <= 0 || file == nullptr || path_of(fd) != file) return false;
+  --left;
+  return true;
+}
+
+std::string whole_file(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) std::abort();
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  if (::pread(fd, bytes.data(), bytes.size(), 0) != status.st_size) std::abort();
+  return bytes;
+}
+
+void write_back(const std::string& path, const std::string& bytes) {
+  const auto keep = static_cast<std::size_t>(
+      setting("QUORIX_REWRITE_KEEPS", static_cast<long long>(bytes.size())));
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0 || ::write(fd, bytes.data(), std::min(keep, bytes.size())) < 0) std::abort();
+  ::close(fd);
 }
 
 using Read = ssize_t (*)(int, void*, size_t);
@@ -37,6 +77,21 @@ long long& bytes_left() {
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  static long long stall_after = setting("QUORIX_READ_STALL_AFTER", -1);
+  if (stall_after >= 0 && is_data_file(fd)) {
+    if (stall_after == 0) ::sleep(60);
+    const ssize_t got = real_read(fd, buffer, size);
+    if (got > 0) stall_after = std::max(0LL, stall_after - got);
+    return got;
+  }
+  if (finds_rewrite(fd)) {
+    const std::string path = path_of(fd);
+    const std::string bytes = whole_file(fd);
+    if (::truncate(path.c_str(), 0) != 0) std::abort();
+    const ssize_t got = real_read(fd, buffer, size);
+    write_back(path, bytes);
+    return got;
+  }
   long long& left = bytes_left();
   if (left < 0 || !is_data_file(fd)) return real_read(fd, buffer, size);
   if (left == 0) {

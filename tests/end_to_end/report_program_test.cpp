@@ -319,6 +319,48 @@ TEST_P(ReportProgram, RefusalsLeaveBothFilesAsTheyWere) {
   }
 }
 
+// A path ending in ".bbs" names one of the BBS's own files, which no page
+// may replace: not even an empty callers log, which holds no NUL to tell it.
+TEST_P(ReportProgram, APagePathOfTheBbsIsNeverCreatedOrCut) {
+  const std::string data = program.fixture();
+  write_file(data_path, data);
+  struct Case {
+    std::string page;
+    const char* content;  // nullptr: no such file
+  };
+  std::vector<Case> cases = {
+      {folder / "callers.bbs", ""},
+      {folder / "USER.BBS", "text only"},
+      {folder / "lastus01.Bbs", nullptr},
+  };
+  // Windows drops the dots and spaces at the end of a name.
+  if (testing_support::runs_windows_programs()) {
+    cases.push_back({folder / "callers.bbs. .", ""});
+  } else {
+    // A link with a page's name to an empty callers log.
+    write_file(folder / "empty.bbs", "");
+    std::filesystem::create_symlink(folder / "empty.bbs", folder / "linked.htm");
+    cases.push_back({folder / "linked.htm", nullptr});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    if (!std::filesystem::is_symlink(c.page)) std::filesystem::remove(c.page);
+    if (c.content != nullptr) write_file(c.page, c.content);
+    const auto run = run_program(program.path, {data_path, c.page});
+    EXPECT_EQ(run.console, program.opening + not_a_page);
+    EXPECT_EQ(run.exit_status, 0);
+    if (c.content != nullptr) {
+      EXPECT_EQ(read_file(c.page), c.content);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(c.page) && !std::filesystem::is_symlink(c.page));
+    }
+    EXPECT_EQ(read_file(data_path), data);
+  }
+  if (!testing_support::runs_windows_programs()) {
+    EXPECT_EQ(read_file(folder / "empty.bbs"), "");
+  }
+}
+
 TEST_P(ReportProgram, APageThatDidNotReachTheFileWholeFails) {
   const std::string data = program.large_fixture();
   write_file(data_path, data);
@@ -852,6 +894,59 @@ TEST(Rostrix, ReadsAUserFileOfOver4GiB) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(rows, records + 1);  // and the header row
   EXPECT_NE(last_bytes.find("Last User"), std::string::npos);
+}
+
+// Read 128 bytes at a time, a user file would put parts of its users'
+// passwords into the Handle and Location cells.
+TEST(Caltrix, NeverReadsAUserFileAsCalls) {
+  ScratchFolder folder;
+  const std::string refused = "callers.bbs is the user file; nothing written\r\n\r\n";
+  const std::string password = "ubyblzttttdqbua";
+  struct Case {
+    int users;
+    std::size_t extra_bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, 0, "one user"},
+      {16, 0, "a password where a call's name would be"},
+      {32, 0, "as long as a whole number of calls"},
+      {3, 77, "a part-record after the users"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string users;
+    for (int user = 0; user < c.users; ++user) {
+      sample::append_record(users, sample::encode_user({"Name", "Place", "Alias", password}));
+    }
+    users += std::string(c.extra_bytes, 'x');
+    write_file(folder / "user.bbs", users);
+    write_file(folder / "old.htm", "yesterday");
+    for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
+      const auto run = run_program(caltrix.path, {folder / "user.bbs", page});
+      EXPECT_EQ(run.console, caltrix.opening + refused);
+      EXPECT_EQ(run.exit_status, 0);
+    }
+    EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
+    EXPECT_EQ(read_file(folder / "user.bbs"), users);
+  }
+  // Fed through a pipe, the first record is looked at as it arrives.
+  if (testing_support::runs_windows_programs()) return;
+  const std::string fifo = folder / "piped.bbs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const std::string users = read_file(folder / "user.bbs");
+    for (std::size_t at = 0; at < users.size(); at += 100) {
+      (void)!::write(fd, users.data() + at, std::min<std::size_t>(100, users.size() - at));
+    }
+    ::close(fd);
+  });
+  const auto run = run_program(caltrix.path, {fifo, folder / "new.htm"});
+  feeder.join();
+  EXPECT_EQ(run.console, caltrix.opening + refused);
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
 }
 
 TEST(Caltrix, DoneThatTheConsoleRefusesFails) {

@@ -1,0 +1,89 @@
+// Who the published pages leave out.
+#include "left_out_users.h"
+
+#include <span>
+
+#include "caller_layout.h"
+#include "data_file.h"
+#include "user_layout.h"
+
+namespace publish {
+namespace {
+
+// A text field's value as the BBS compares names: up to its first NUL,
+// ASCII letters in lower case, other bytes as they are.
+template <const layout::Field& field>
+std::string name_key(std::span<const unsigned char> record) {
+  std::string key;
+  for (std::size_t at = field.offset; at < field.offset + field.width && record[at] != 0; ++at) {
+    const unsigned char c = record[at];
+    key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return key;
+}
+
+bool is_left_out(std::span<const unsigned char, layout::user::record_size> user) {
+  return (layout::read_flags<layout::user::flags>(user) & layout::user::not_in_user_list) != 0 ||
+         (layout::read_flags<layout::user::deletion_flags>(user) & layout::user::deleted) != 0;
+}
+
+bool learn_and_list(void* context, std::span<const unsigned char> record) {
+  auto& names = *static_cast<UserNames*>(context);
+  const auto user = record.first<layout::user::record_size>();
+  const bool left_out = is_left_out(user);
+  auto& learnt = left_out ? names.left_out : names.listed;
+  for (std::string key :
+       {name_key<layout::user::name>(record), name_key<layout::user::alias>(record)}) {
+    if (!key.empty()) learnt.insert(std::move(key));
+  }
+  return !left_out;
+}
+
+bool call_shown(void* context, std::span<const unsigned char> record) {
+  const auto& names = *static_cast<const UserNames*>(context);
+  const std::string key = name_key<layout::caller::name>(record);
+  return !names.left_out.contains(key) || names.listed.contains(key);
+}
+
+}  // namespace
+
+void start_learning(UserNames& names) {
+  names.left_out.clear();
+  names.listed.clear();
+  names.whole = false;
+}
+
+report::RecordFilter listed_users(UserNames& names) { return {learn_and_list, &names}; }
+
+report::RecordFilter shown_calls(UserNames& names) { return {call_shown, &names}; }
+
+std::optional<std::string> learn_user_names(const report::platform::Path& path, UserNames& names) {
+  start_learning(names);
+  const std::string printable = report::platform::printable(path);
+  // Read a second time, so a pipe, read once already, is not waited for.
+  report::platform::Opened opened =
+      report::platform::open_for_reading(path, report::platform::PipeWait::never);
+  if (!opened.file.is_open()) {
+    return "cannot open " + printable + ": " + report::platform::error_text(opened.error);
+  }
+  report::DataFile users(std::move(opened.file));
+  const report::platform::FileState state = users.state();
+  if (!state.regular) return printable + " is not a regular file";
+  if (state.size % layout::user::record_size != 0 ||
+      (state.size > 0 &&
+       !layout::user::starts_as_user_file(users.first_bytes(layout::user::record_size)))) {
+    return printable + " is not a user file";
+  }
+  const report::RecordFilter learn = listed_users(names);
+  for (auto user = users.next_record(layout::user::record_size); !user.empty();
+       user = users.next_record(layout::user::record_size)) {
+    (void)learn.lets_through(user);
+  }
+  if (users.read_failed()) {
+    return "cannot read " + printable + ": " + report::platform::error_text(users.read_error());
+  }
+  names.whole = true;
+  return std::nullopt;
+}
+
+}  // namespace publish
