@@ -1,21 +1,46 @@
 # What an operator installs: the three programs, their manual pages, the
 # README with its pictures, the licence (as Debian's machine-readable
 # copyright file, outside Windows), the changelog and the nightly examples.
-# The support library and the tools stay behind.
+# The support library and the tools stay behind. The Debian package
+# (debian/rules) installs the programs alone from here, unstripped: debhelper
+# strips them and installs the rest.
 include(GNUInstallDirs)
 
-# Windows users get one folder: the programs, the BBS loop and the notes on
-# Maximus's events and Task Scheduler beside them, the README, licence and
-# manual pages, and the README's pictures in docs/.
+option(QUORIX_FOR_DEBHELPER
+       "Install the programs alone, unstripped, and leave the rest to debhelper" OFF)
+
+# Windows users get one folder, QUORIX, to unpack into C:\ as the examples
+# assume: the programs, the BBS loop and the notes on Maximus's events and
+# Task Scheduler beside them, the README, licence and manual pages, and the
+# README's pictures in docs/.
 if(WIN32)
-  set(bin_dir ".")
-  set(doc_dir ".")
+  set(bin_dir "QUORIX")
+  set(doc_dir "QUORIX")
 else()
   set(bin_dir "${CMAKE_INSTALL_BINDIR}")
   set(doc_dir "${CMAKE_INSTALL_DOCDIR}")
 endif()
 
 install(TARGETS ROSTRIX CALTRIX quorix-publish RUNTIME DESTINATION "${bin_dir}")
+
+# The examples that run quorix-publish name it where the install puts it:
+# written at install time, so `cmake --install --prefix` counts, into the
+# build folder (where debian/quorix.examples takes them from) and installed
+# from there.
+if(NOT WIN32)
+  set(examples_out "${PROJECT_BINARY_DIR}/examples")
+  install(CODE "
+    set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    foreach(example crontab quorix-nightly.service run-bbs.sh)
+      configure_file(\"${PROJECT_SOURCE_DIR}/examples/\${example}\" \"${examples_out}/\${example}\"
+                     @ONLY)
+    endforeach()")
+endif()
+
+if(QUORIX_FOR_DEBHELPER)
+  return()
+endif()
+
 # The programs as shipped: stripped of symbols and of the compiler's notes.
 if(CMAKE_STRIP AND NOT WIN32)
   install(CODE "
@@ -33,9 +58,10 @@ if(WIN32)
   install(FILES examples/runbbs.cmd examples/maximus-events.txt examples/task-scheduler.txt
           DESTINATION "${bin_dir}")
 else()
-  install(PROGRAMS examples/run-bbs.sh DESTINATION "${doc_dir}/examples")
-  install(FILES examples/maximus-events.txt examples/crontab examples/quorix-nightly.service
-                examples/quorix-nightly.timer examples/runbbs.cmd examples/task-scheduler.txt
+  install(PROGRAMS "${examples_out}/run-bbs.sh" DESTINATION "${doc_dir}/examples")
+  install(FILES "${examples_out}/crontab" "${examples_out}/quorix-nightly.service"
+                examples/maximus-events.txt examples/quorix-nightly.timer examples/runbbs.cmd
+                examples/task-scheduler.txt
           DESTINATION "${doc_dir}/examples")
 endif()
 
@@ -60,20 +86,9 @@ if(WIN32)
     message(WARNING "mandoc not found (Debian: mandoc): the manual pages are left out")
   endif()
 else()
-  install(FILES packaging/debian/copyright DESTINATION "${doc_dir}")
-  # The lintian overrides mean something only inside the .deb; a plain
-  # `cmake --install` (or the .tar.gz) must not leave them in share/lintian.
-  # CPack runs this script for each of its generators, never cmake --install.
-  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/deb_only_files.cmake" @ONLY CONTENT [[
-if(CPACK_GENERATOR STREQUAL "DEB")
-  file(INSTALL "@PROJECT_SOURCE_DIR@/packaging/debian/lintian-overrides"
-       DESTINATION "${CPACK_PACKAGING_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/lintian/overrides"
-       RENAME quorix)
-endif()
-]])
-  set(CPACK_INSTALL_SCRIPTS "${PROJECT_BINARY_DIR}/deb_only_files.cmake")
+  install(FILES debian/copyright DESTINATION "${doc_dir}")
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
-  foreach(source IN LISTS manual_pages ITEMS packaging/debian/changelog)
+  foreach(source IN LISTS manual_pages ITEMS debian/changelog)
     get_filename_component(name "${source}" NAME)
     set(compressed "${PROJECT_BINARY_DIR}/compressed/${name}.gz")
     add_custom_command(OUTPUT "${compressed}"
@@ -90,31 +105,17 @@ endif()
 endif()
 add_custom_target(manual_pages ALL DEPENDS ${manual_outputs})
 
-set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
-set(CPACK_PACKAGE_VENDOR "The QUORIX authors")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HTML user listing and callers log of a Maximus BBS")
-set(CPACK_PACKAGE_DESCRIPTION
-    "ROSTRIX turns the Maximus user file (user.bbs) into a User Listing page and
-CALTRIX turns the callers log (callers.bbs) into a Callers Log page: static
-HTML tables, one row per record, for the BBS operator's web site.
-quorix-publish writes both pages into a web folder, each replacing the old
-one at once, for a nightly job.")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set(CPACK_STRIP_FILES ON)
+# CPack makes the Windows zip; the Debian package comes from debian/
+# (dpkg-buildpackage) alone.
 if(WIN32)
+  set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
+  set(CPACK_PACKAGE_VENDOR "The QUORIX authors")
+  set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HTML user listing and callers log of a Maximus BBS")
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR "ZIP")
   set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win64")
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-else()
-  set(CPACK_GENERATOR "DEB;TGZ")
-  set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
 endif()
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "QUORIX maintainers <maintainers@quorix.invalid>")
-set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-
-include(CPack)

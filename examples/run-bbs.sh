@@ -20,8 +20,8 @@ BBS_COMMAND=${BBS_COMMAND:-"cd /srv/bbs && bin/max -w"}
 BBS_USER_FILE=${BBS_USER_FILE:-/srv/bbs/user.bbs}
 BBS_CALLERS_LOG=${BBS_CALLERS_LOG:-/srv/bbs/callers.bbs}
 BBS_WEB_FOLDER=${BBS_WEB_FOLDER:-/var/www/html/bbs}
-# The .deb installs /usr/bin/quorix-publish.
-QUORIX_PUBLISH=${QUORIX_PUBLISH:-/usr/local/bin/quorix-publish}
+# Where the install put it.
+QUORIX_PUBLISH=${QUORIX_PUBLISH:-@CMAKE_INSTALL_FULL_BINDIR@/quorix-publish}
 
 while :; do
   sh -c "$BBS_COMMAND"

@@ -20,7 +20,8 @@ if not defined BBS_COMMAND set "BBS_COMMAND=C:\MAX\MAX.EXE -w"
 if not defined BBS_USER_FILE set "BBS_USER_FILE=C:\MAX\USER.BBS"
 if not defined BBS_CALLERS_LOG set "BBS_CALLERS_LOG=C:\MAX\CALLERS.BBS"
 if not defined BBS_WEB_FOLDER set "BBS_WEB_FOLDER=C:\inetpub\wwwroot\bbs"
-if not defined QUORIX_PUBLISH set "QUORIX_PUBLISH=C:\QUORIX\quorix-publish.exe"
+rem quorix-publish.exe is found beside this file, in the unpacked zip.
+if not defined QUORIX_PUBLISH set "QUORIX_PUBLISH=%~dp0quorix-publish.exe"
 
 :start
 %BBS_COMMAND%

@@ -1,30 +1,29 @@
 #!/usr/bin/env bash
-# Checks what an operator installs: the manual pages pass mandoc's lint and
-# render without groff warnings; `cmake --install` honours the prefix and
-# DESTDIR, puts exactly the operator's files there, and the README's removal
-# steps leave nothing behind; the .deb passes lintian (pedantic, failing on
-# any warning or error), installs, the programs run from PATH on the bundled
-# samples, `man` finds the pages, and a purge leaves nothing behind; the
-# crontab example's line runs under cron's bare environment, silently.
-# Usage, as root (it installs into the system and removes again):
-#   tools/check_package.sh   (after: cmake --workflow --preset package)
+# Checks what `cmake --install` gives an operator: the manual pages pass
+# mandoc's lint and render without groff warnings; the install honours the
+# prefix and DESTDIR, puts exactly the operator's files there, with examples
+# that name the prefix's quorix-publish, and the README's removal steps
+# leave nothing behind; the crontab example's line, installed in
+# /usr/local, runs under cron's bare environment, silently. (The Debian
+# package has tools/check_debian_package.sh.)
+# Usage, as root (it installs into /usr/local and removes again):
+#   tools/check_package.sh   (it builds the release preset first)
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
-source_dir=$PWD
 build=build/release
 manual_pages=(user_listing/ROSTRIX.1 callers_log/CALTRIX.1 publish/quorix-publish.1)
 if [ "$(id -u)" -ne 0 ]; then
   echo "check_package.sh installs into the system: run it as root" >&2
   exit 1
 fi
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
 scratch=$(mktemp -d)
 # What is still to undo when the script stops early.
-deb_installed=false
 installed_in_usr_local=false
 made_usr_local_bin=false
 cleanup() {
-  if [ "$deb_installed" = true ]; then dpkg --purge quorix >/dev/null 2>&1 || true; fi
   if [ "$installed_in_usr_local" = true ]; then remove_as_the_readme_says /usr/local || true; fi
   if [ "$made_usr_local_bin" = true ]; then rmdir /usr/local/bin || true; fi
   rm -rf "$scratch"
@@ -60,7 +59,6 @@ remove_as_the_readme_says() {
 
 listing() { (cd "$1" && find . -mindepth 1 | sort); }
 
-# Those of the paths given that exist.
 # Fails, showing the difference, unless the listing `now` is `before`.
 same_as_before() {
   local what=$1 before=$2 now=$3
@@ -71,6 +69,7 @@ same_as_before() {
   fi
 }
 
+# Those of the paths given that exist.
 present() {
   local path
   for path in "$@"; do
@@ -100,6 +99,16 @@ fi
 executables=$(cd "$scratch/stage/opt/quorix" && find . -type f -perm -u+x | sort)
 test "$executables" = "$(printf '%s\n' ./bin/CALTRIX ./bin/ROSTRIX ./bin/quorix-publish \
   ./share/doc/quorix/examples/run-bbs.sh)"
+# The examples run quorix-publish where this install put it.
+examples=$scratch/stage/opt/quorix/share/doc/quorix/examples
+grep -q ' /opt/quorix/bin/quorix-publish ' "$examples/crontab"
+grep -q '^ExecStart=/opt/quorix/bin/quorix-publish ' "$examples/quorix-nightly.service"
+# shellcheck disable=SC2016 # the script's own text
+grep -q '^QUORIX_PUBLISH=${QUORIX_PUBLISH:-/opt/quorix/bin/quorix-publish}$' "$examples/run-bbs.sh"
+if grep -rE '@[A-Z_]+@' "$examples"; then
+  echo "an installed example kept a @VARIABLE@" >&2
+  exit 1
+fi
 
 echo "== cmake --install, then the README's removal steps"
 # The prefix as Debian's base-files makes /usr/local.
@@ -110,57 +119,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 remove_as_the_readme_says "$prefix"
 same_as_before "left behind in the prefix:" "$before" "$(listing "$prefix")"
 
-echo "== the Debian package"
-deb=$(ls "$build"/quorix_*_"$(dpkg --print-architecture)".deb)
-lintian --fail-on error,warning -EvIL +pedantic "$deb"
-# The lintian overrides go in the .deb alone.
-dpkg-deb -c "$deb" | grep ' \./usr/share/lintian/overrides/quorix$' >/dev/null
-if tar -tzf "$build"/quorix-*.tar.gz | grep lintian; then
-  echo "the .tar.gz holds lintian overrides" >&2
-  exit 1
-fi
-# After the purge, exactly the package's paths that were there before it
-# (/usr/bin, ...) are there.
-mapfile -t package_paths < <(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\.||; s|/$||' | grep .)
-before=$(present "${package_paths[@]}")
-dpkg -i "$deb" >/dev/null
-deb_installed=true
-test "$(command -v ROSTRIX)" = /usr/bin/ROSTRIX
-test "$(command -v CALTRIX)" = /usr/bin/CALTRIX
-test "$(command -v quorix-publish)" = /usr/bin/quorix-publish
-test "$(quorix-publish --version)" = "quorix-publish (QUORIX) 1.0.0"
-(cd "$scratch" && ROSTRIX "$source_dir/sample_data/user.bbs" user.htm >/dev/null)
-(cd "$scratch" && CALTRIX "$source_dir/sample_data/callers.bbs" callers.htm | grep -q '^Done')
-grep -q 'User Listing' "$scratch/user.htm"
-grep -q 'Callers Log' "$scratch/callers.htm"
-mkdir "$scratch/web"
-output=$(quorix-publish "$source_dir/sample_data/user.bbs" "$source_dir/sample_data/callers.bbs" \
-  "$scratch/web" 2>&1)
-test -z "$output"
-test "$(listing "$scratch/web")" = "$(printf '%s\n' ./callers.htm ./user.htm)"
-for page in ROSTRIX CALTRIX quorix-publish; do
-  test "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz"
-done
-test -x /usr/share/doc/quorix/examples/run-bbs.sh
-dpkg --purge quorix >/dev/null
-deb_installed=false
-same_as_before "purging quorix did not put back what was there:" "$before" "$(present "${package_paths[@]}")"
-if dpkg-query -W quorix >/dev/null 2>&1; then
-  echo "dpkg still knows quorix after the purge" >&2
-  exit 1
-fi
-echo "package: installs, runs, purges to nothing"
-
 echo "== the crontab example under cron's environment"
 # Its line as cron runs it: /bin/sh -c with PATH=/usr/bin:/bin and little
 # else, here with the BBS and the web folder moved to $scratch.
-line=$(grep -v '^#' examples/crontab | grep .)
-if [[ "$line" == *%* ]]; then
-  echo "the crontab line has a %, which cron turns into a new line" >&2
-  exit 1
-fi
-command=$(sed -E 's/^([^ ]+ +){5}//; s|/srv/bbs/|'"$scratch"'/bbs/|g; s|/var/www/html/bbs|'"$scratch"'/www|' \
-  <<<"$line")
 mkdir "$scratch/bbs" "$scratch/www"
 cp sample_data/user.bbs sample_data/callers.bbs "$scratch/bbs/"
 # At /usr/local as the example expects it, removed again as the README says;
@@ -180,6 +141,17 @@ mapfile -t usr_local_paths < <(
 before=$(present "${usr_local_paths[@]}")
 installed_in_usr_local=true
 cmake --install "$build" --prefix /usr/local >/dev/null
+line=$(grep -v '^#' /usr/local/share/doc/quorix/examples/crontab | grep .)
+if [[ "$line" == *%* ]]; then
+  echo "the crontab line has a %, which cron turns into a new line" >&2
+  exit 1
+fi
+if [[ "$line" != *' /usr/local/bin/quorix-publish '* ]]; then
+  echo "the crontab line runs another program: $line" >&2
+  exit 1
+fi
+command=$(sed -E 's/^([^ ]+ +){5}//; s|/srv/bbs/|'"$scratch"'/bbs/|g; s|/var/www/html/bbs|'"$scratch"'/www|' \
+  <<<"$line")
 status=0
 output=$(env -i PATH=/usr/bin:/bin /bin/sh -c "$command" 2>&1) || status=$?
 if [ "$status" -ne 0 ] || [ -n "$output" ]; then

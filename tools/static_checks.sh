@@ -27,6 +27,6 @@ for build in build/dev build/fuzz; do
     --suppress=missingIncludeSystem
 done
 echo "== shellcheck"
-mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run debian/tests/installed-programs)
 shellcheck "${scripts[@]}"
 echo "static checks: clean"

@@ -16,7 +16,9 @@ unpacked=$PWD/build/windows/unpacked
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$source_dir"/build/windows/quorix-*-win64.zip)
-zip_folder=$(echo "$unpacked"/quorix-*-win64)
+# One folder, QUORIX, as the examples assume it at C:\QUORIX.
+test "$(cd "$unpacked" && echo *)" = QUORIX
+zip_folder=$unpacked/QUORIX
 # What an operator needs, and nothing for developers.
 expected="CALTRIX.exe
 CALTRIX.html

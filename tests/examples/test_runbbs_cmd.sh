@@ -69,12 +69,13 @@ if ! x86_64-w64-mingw32-g++ -static -o "$scratch/quorix-publish.exe" "$scratch/s
   exit 1
 fi
 
-# run_loop NAME: runs runbbs.cmd with the settings in the environment; its
+loop=$source_dir/examples/runbbs.cmd
+# run_loop NAME: runs runbbs.cmd (the one at $loop) with the settings in the environment; its
 # status, standard output and standard error land in $scratch/NAME.*.
 run_loop() {
   rm -f "$scratch/started" "$scratch/events"
   status=0
-  timeout 120 "$wine" cmd /c "$(windows_path "$source_dir/examples/runbbs.cmd")" \
+  timeout 120 "$wine" cmd /c "$(windows_path "$loop")" \
     >"$scratch/$1.out" 2>"$scratch/$1.err" || status=$?
   [ -s "$scratch/$1.out" ] && fail "$1: said on standard output: $(cat "$scratch/$1.out")"
   # The expected arguments of quorix-publish shortened to "publish".
@@ -114,6 +115,19 @@ BBS fails|1|0|1|the BBS ended with errorlevel 1; not starting it again|bbs 1
 errorlevel 21|21|0|21|errorlevel 21; not starting|bbs 21
 errorlevel -1|-1|0|255|errorlevel -1; not starting|bbs -1
 EOF
+
+# Without QUORIX_PUBLISH, runbbs.cmd runs the quorix-publish.exe beside it,
+# as in the unpacked zip, wherever that is.
+cp "$loop" "$scratch/runbbs.cmd"
+loop=$scratch/runbbs.cmd
+STAND_IN_FIRST_EXIT=20
+STAND_IN_PUBLISH_STATUS=0
+unset QUORIX_PUBLISH
+run_loop beside
+[ "$status" -eq 0 ] || fail "beside: exit status $status"
+[ "$events" = "bbs 20 publish bbs 0" ] || fail "beside: events: $events"
+loop=$source_dir/examples/runbbs.cmd
+export QUORIX_PUBLISH
 
 if [ -z "$real_publish" ]; then
   echo "runbbs.cmd: no quorix-publish.exe given, its own cases skipped"
