@@ -23,12 +23,20 @@ namespace {
 
 constexpr std::string_view program_name = "quorix-publish";
 
-void say(const report::platform::File& to, std::string_view text) {
-  (void)report::platform::write_all(to, text.data(), text.size());
+bool say(const report::platform::File& to, std::string_view text) {
+  return report::platform::write_all(to, text.data(), text.size());
 }
 
 void complain(const std::string& problem) {
-  say(report::platform::standard_error(), std::string(program_name) + ": " + problem + "\n");
+  (void)say(report::platform::standard_error(), std::string(program_name) + ": " + problem + "\n");
+}
+
+// --help and --version: what was asked for must reach standard output.
+int answer(std::string_view text) {
+  if (say(report::platform::standard_output(), text)) return 0;
+  complain("cannot write to standard output: " +
+           report::platform::error_text(report::platform::last_error()));
+  return 1;
 }
 
 const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::user::record_size,
@@ -44,15 +52,13 @@ int main(int argc, char* argv[]) {
       publish::parse_arguments(report::platform::command_line_arguments(argc, argv));
   switch (options.action) {
     case publish::Options::Action::show_help:
-      say(report::platform::standard_output(), publish::help_text());
-      return 0;
+      return answer(publish::help_text());
     case publish::Options::Action::show_version:
-      say(report::platform::standard_output(), "quorix-publish (QUORIX) 1.0.0\n");
-      return 0;
+      return answer("quorix-publish (QUORIX) " QUORIX_VERSION "\n");
     case publish::Options::Action::usage_error:
       complain(options.problem);
-      say(report::platform::standard_error(),
-          "Try 'quorix-publish --help' for more information.\n");
+      (void)say(report::platform::standard_error(),
+                "Try 'quorix-publish --help' for more information.\n");
       return 2;
     case publish::Options::Action::publish:
       break;

@@ -1,6 +1,7 @@
 // The command line of quorix-publish.
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -134,7 +135,11 @@ std::string help_text() {
       "\n"
       "Known code pages:\n";
   for (const CodePage& page : known_code_pages()) {
-    text += "  " + std::string(page.name) + std::string(9 - page.name.size(), ' ') +
+    // Names are padded to one column; a longer one still gets a space.
+    constexpr std::size_t name_column = 9;
+    text += "  " + std::string(page.name) +
+            std::string(std::max<std::size_t>(name_column, page.name.size() + 1) - page.name.size(),
+                        ' ') +
             std::string(page.description) + "\n";
   }
   text +=

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for SECONDS (default 60) from the committed seeds.
-# New inputs go to a scratch folder, so the seed corpus stays as committed.
+# New inputs go to a scratch folder, so the seed corpus stays as committed;
+# the folder is removed afterwards unless a target found a fault, whose
+# input is then kept there and named.
 # Usage: tools/run_fuzzers.sh [SECONDS]   (after: cmake --workflow --preset fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +22,7 @@ for target in user_file_fuzzer callers_log_fuzzer; do
     "$scratch/$target.log" || true
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$scratch/$target.log" >&2
+    trap - EXIT  # keep the input that shows the fault
     echo "$target found a fault (exit $status); inputs:" >&2
     ls "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* 2>/dev/null >&2 || true
     exit 1

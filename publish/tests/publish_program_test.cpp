@@ -411,7 +411,15 @@ TEST_F(PublishProgram, HelpAndVersionGoToStandardOutput) {
   EXPECT_NE(run.console.find("CP866"), std::string::npos);
   run = publish({"--version"}, {});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.console, "quorix-publish (QUORIX) 1.0.0\n");
+  EXPECT_EQ(run.console, "quorix-publish (QUORIX) " QUORIX_VERSION "\n");
+  // What was asked for and could not be shown is a failure, and said.
+  if (!testing_support::runs_windows_programs()) {
+    for (const char* option : {"--help", "--version"}) {
+      run = publish({option}, {}, {.console_file = "/dev/full"});
+      EXPECT_EQ(run.exit_status, 1) << option;
+      EXPECT_NE(read_file(errors).find("cannot write to standard output"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(PublishProgram, ADataFileThatIsThePageIsRefused) {
