@@ -41,6 +41,7 @@ bool learn_and_list(void* context, std::span<const unsigned char> record) {
 
 bool call_shown(void* context, std::span<const unsigned char> record) {
   const auto& names = *static_cast<const UserNames*>(context);
+  if (names.left_out.empty()) return true;  // most nights: nothing to look up
   const std::string key = name_key<layout::caller::name>(record);
   return !names.left_out.contains(key) || names.listed.contains(key);
 }

@@ -44,6 +44,12 @@ const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::
 const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
                                      layout::caller::record_size, publish::DataKind::callers_log};
 
+// What becomes of both pages when the run cannot publish either.
+std::string both_kept_or_not(const publish::WebFolder& folder) {
+  return publish::kept_or_not(folder, user_page.page_name) + " and " +
+         publish::kept_or_not(folder, callers_page.page_name);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -79,14 +85,12 @@ int main(int argc, char* argv[]) {
       break;
     case report::platform::PageLock::held_by_other:
       complain("another run has been publishing into " + folder.path() + " for 10 minutes; " +
-               publish::kept_or_not(folder, user_page.page_name) + " and " +
-               publish::kept_or_not(folder, callers_page.page_name));
+               both_kept_or_not(folder));
       return 1;
     case report::platform::PageLock::failed:
       complain("cannot lock web folder " + folder.path() + ": " +
                report::platform::error_text(report::platform::last_error()) + "; " +
-               publish::kept_or_not(folder, user_page.page_name) + " and " +
-               publish::kept_or_not(folder, callers_page.page_name));
+               both_kept_or_not(folder));
       return 1;
   }
   // The calls of left-out users are known only from the user file, read

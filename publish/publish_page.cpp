@@ -62,6 +62,31 @@ class NewFile {
   bool published_ = false;
 };
 
+// Whether `path`, its links followed, is the entry `name` of `folder`, and
+// not another name of the same file. True when it cannot be told.
+bool is_entry_of(const WebFolder& folder, const Path& path, const std::string& name) {
+  const Path full = report::platform::resolved_path(path);
+#ifdef _WIN32
+  const std::size_t slash = full.find_last_of(L"\\/");
+#else
+  const std::size_t slash = full.find_last_of('/');
+#endif
+  if (slash == Path::npos) return true;
+  const Path last = full.substr(slash + 1);
+  if (last.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    auto c = last[i];
+#ifdef _WIN32
+    // Windows names are the same in either case.
+    if (c >= 'A' && c <= 'Z') c = static_cast<decltype(c)>(c - 'A' + 'a');
+#endif
+    if (c != static_cast<decltype(c)>(name[i])) return false;
+  }
+  const Path parent = slash == 0 ? full.substr(0, 1) : full.substr(0, slash + 1);
+  const FileIdentity at = report::platform::identity_at(parent);
+  return !at.known || report::platform::same_file(at, folder.identity());
+}
+
 // What one reading of the data file came to.
 struct Reading {
   bool data_changed = false;  // the file changed while it was read: read again
@@ -129,7 +154,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   // Another name of the data file at the page's name is replaced by the
   // page, which leaves the data file whole under its own names.
   if (folder.names_file(page_name, data.identity()) &&
-      (before.names <= 1 || folder.holds(request.data_file_path, page_name))) {
+      (before.names <= 1 || is_entry_of(folder, request.data_file_path, page_name))) {
     return kept_because(data_path + " is " + folder.path_of(page_name) + " itself" + kept);
   }
   // A pipe or a device can neither be checked for a whole, unchanging file

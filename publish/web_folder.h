@@ -36,14 +36,13 @@ class WebFolder {
   std::string path() const { return report::platform::printable(path_); }
   std::string path_of(const std::string& name) const;
 
+  // Names the folder, whatever path led to it.
+  const FileIdentity& identity() const { return folder_.identity(); }
+
   // Keeps other runs of ours out of the folder until this one ends, waiting
   // up to `patience` for one that is in it: taken, held by another run, not
   // supported by the file system (the run goes on without), or failed.
   report::platform::PageLock lock_for_run(std::chrono::milliseconds patience);
-
-  // Whether `path`, its links followed, is the entry `name` of this folder
-  // (and not another name of the same file). True when it cannot be told.
-  bool holds(const Path& path, const std::string& name) const;
 
   // Creates `name` new, for reading and writing, only this account and no
   // other process of ours able to use it until it is published: fails when

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
 #include "page_file.h"
 #include "web_folder.h"
@@ -47,18 +45,6 @@ bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
 report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
   // The folder's own lock: no file of ours in it, whatever path led to it.
   return report::lock_within(folder_, patience);
-}
-
-bool WebFolder::holds(const Path& path, const std::string& name) const {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-  if (resolved == nullptr) return true;
-  const std::string full = resolved.get();
-  const std::size_t slash = full.rfind('/');
-  if (slash == std::string::npos || full.substr(slash + 1) != name) return false;
-  struct stat parent {};
-  if (::stat(slash == 0 ? "/" : full.substr(0, slash).c_str(), &parent) != 0) return true;
-  return report::platform::same_file(identity_of(parent), folder_.identity());
 }
 
 std::string WebFolder::path_of(const std::string& name) const {

@@ -90,35 +90,6 @@ report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds pat
   }
 }
 
-bool WebFolder::holds(const Path& path, const std::string& name) const {
-  const HANDLE file = CreateFileW(report::platform::long_path(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return true;
-  // The path the file was reached by, its links followed.
-  std::wstring full(32768, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(file, full.data(), static_cast<DWORD>(full.size()),
-                                                 FILE_NAME_NORMALIZED);
-  CloseHandle(file);
-  if (length == 0 || length >= full.size()) return true;
-  full.resize(length);
-  const std::size_t slash = full.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return true;
-  const std::wstring last = full.substr(slash + 1);
-  const std::wstring wide_name = widen_name(name);
-  if (CompareStringOrdinal(last.c_str(), static_cast<int>(last.size()), wide_name.c_str(),
-                           static_cast<int>(wide_name.size()), TRUE) != CSTR_EQUAL) {
-    return false;
-  }
-  const HANDLE parent = CreateFileW(full.substr(0, slash + 1).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (parent == INVALID_HANDLE_VALUE) return true;
-  const FileIdentity identity = identity_of(parent);
-  CloseHandle(parent);
-  return report::platform::same_file(identity, folder_.identity());
-}
-
 std::string WebFolder::path_of(const std::string& name) const {
   const std::string folder = path();
   return folder.ends_with('\\') || folder.ends_with('/') ? folder + name : folder + '\\' + name;
