@@ -10,16 +10,16 @@
 #include <span>
 #include <string_view>
 
-#include "page_writer.h"
+#include "utf8_char.h"
 
 namespace publish {
 
 using report::Utf8Char;
 
 struct CodePage {
-  std::string_view name;                      // as an operator writes it: "CP437"
-  std::string_view description;               // for --help: "DOS Latin US (the IBM PC's own)"
-  std::array<report::Utf8Char, 256> to_utf8;  // every byte 0x00..0xFF
+  std::string_view name;         // as an operator writes it: "CP437"
+  std::string_view description;  // for --help: "DOS Latin US (the IBM PC's own)"
+  report::Utf8Table to_utf8;     // every byte 0x00..0xFF
 };
 
 // The code page called `name`, or nullptr. Case does not matter, and the

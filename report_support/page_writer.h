@@ -17,6 +17,7 @@
 #include "decimal_digits.h"
 #include "platform.h"
 #include "record_text.h"
+#include "utf8_char.h"
 
 namespace report {
 
@@ -69,12 +70,6 @@ consteval auto fixed_text(const char (&... parts)[Sizes]) {
   return FixedText<(0 + ... + (2 * Sizes))>::join(parts...);
 }
 
-// The UTF-8 form of one byte of a DOS code page: 1 to 3 bytes.
-struct Utf8Char {
-  char bytes[3];
-  std::uint8_t size;
-};
-
 // Writes one piece of a page whose greatest length is known in advance (a
 // row) straight into the page writer's buffer, with no check per part: the
 // room was made once for the whole piece. Given out by
@@ -124,7 +119,7 @@ class BoundedWriter {
 
  private:
   friend class PageWriter;
-  BoundedWriter(char* at, const std::array<Utf8Char, 256>* to_utf8) : at_(at), to_utf8_(to_utf8) {}
+  BoundedWriter(char* at, const Utf8Table* to_utf8) : at_(at), to_utf8_(to_utf8) {}
 
   void put(std::string_view bytes) {
     std::memcpy(at_, bytes.data(), bytes.size());
@@ -155,7 +150,7 @@ class BoundedWriter {
   char* put_stop(char* at, unsigned char byte) const;
 
   char* at_;
-  const std::array<Utf8Char, 256>* to_utf8_;
+  const Utf8Table* to_utf8_;
 };
 
 // A buffered writer over one open file, pipe, device or console, for one
@@ -196,7 +191,7 @@ class PageWriter {
   // From now on, writes each high-bit byte of record text as the UTF-8 form
   // `table` gives it (kept by the caller for the writer's life). Only record
   // text can hold such bytes: the page's own texts are ASCII.
-  void convert_record_text(const std::array<Utf8Char, 256>& table) { to_utf8_ = &table; }
+  void convert_record_text(const Utf8Table& table) { to_utf8_ = &table; }
   bool writes_utf8() const { return to_utf8_ != nullptr; }
 
   // Writes `value` in decimal, without padding.
@@ -266,7 +261,7 @@ class PageWriter {
   std::size_t used_ = 0;
   bool failed_ = false;
   platform::ErrorCode write_error_ = 0;
-  const std::array<Utf8Char, 256>* to_utf8_ = nullptr;
+  const Utf8Table* to_utf8_ = nullptr;
   std::unique_ptr<char[]> scratch_;
   std::size_t scratch_size_ = 0;
   bool in_scratch_ = false;
