@@ -9,7 +9,7 @@
 #include <span>
 
 #include "caller_layout.h"
-#include "dos_stamp.h"
+#include "packed_stamp.h"
 #include "record_text.h"
 
 namespace callers_log {

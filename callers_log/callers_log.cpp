@@ -5,6 +5,7 @@
 
 #include "caller_record.h"
 #include "page_frame.h"
+#include "table_row.h"
 
 namespace callers_log {
 namespace {
@@ -23,13 +24,6 @@ constexpr auto after_time = fixed_text(" ", cell_close, cell_open);
 constexpr auto between_cells = fixed_text(cell_close, cell_open);
 constexpr auto row_end = fixed_text(cell_close, "</tr>\n");
 
-constexpr std::size_t stamp_size = 8;
-constexpr std::size_t longest_row =
-    row_start.size() + between_date_and_time.size() + after_time.size() + 2 * between_cells.size() +
-    row_end.size() + 2 * stamp_size + report::BoundedWriter::longest_unsigned +
-    report::BoundedWriter::longest_cell_value(decltype(CallerRecord::name)::width +
-                                              decltype(CallerRecord::location)::width);
-
 void write_table_start(report::PageWriter& page) {
   page.write(
       "<table border=\"1\" cellpadding=\"2\" width=\"635\" bgcolor=\"#FFFFFF\" "
@@ -43,20 +37,14 @@ void write_table_start(report::PageWriter& page) {
   page.write("</tr>\n");
 }
 
-void write_row(report::PageWriter& page, const CallerRecord& call) {
-  page.write_bounded(longest_row, [&](report::BoundedWriter& row) {
-    row.write(row_start);
-    row.write_put(report::put_packed_date, call.call_date);
-    row.write(between_date_and_time);
-    row.write_put(report::put_packed_time, call.call_time);
-    row.write(after_time);
-    row.write_unsigned(call.call_count);
-    row.write(between_cells);
-    row.write_text_cell_value(call.name);
-    row.write(between_cells);
-    row.write_text_cell_value(call.location);
-    row.write(row_end);
-  });
+// Inline: each row is written in the reading loop itself.
+inline void write_row(report::PageWriter& page, const CallerRecord& call) {
+  namespace row = report::row;
+  report::write_row(page, row::Fixed<row_start>{}, row::Date{call.call_date},
+                    row::Fixed<between_date_and_time>{}, row::Time{call.call_time},
+                    row::Fixed<after_time>{}, row::Count{call.call_count},
+                    row::Fixed<between_cells>{}, row::Text{call.name}, row::Fixed<between_cells>{},
+                    row::Text{call.location}, row::Fixed<row_end>{});
 }
 
 }  // namespace

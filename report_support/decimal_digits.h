@@ -1,11 +1,12 @@
 // File: decimal_digits.h
 //
-// Numbers below 100 as two decimal digits, from one table, so dates, times
+// Numbers in decimal, two digits at a time from one table, so dates, times
 // and counts are written without a division per digit.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace report {
 
@@ -23,10 +24,39 @@ inline const char* two_digits(unsigned value) {
 }
 
 // How many decimal digits `value` takes.
-inline unsigned decimal_digit_count(unsigned value) {
+constexpr unsigned decimal_digit_count(unsigned value) {
   unsigned count = 1;
   for (; value >= 100; value /= 100) count += 2;
   return count + (value >= 10 ? 1 : 0);
+}
+
+// Writes `value` in decimal, without padding, at `to`; returns the end of
+// the digits.
+inline char* put_unsigned(char* to, unsigned value) {
+  char* const end = to + decimal_digit_count(value);
+  char* digit = end;
+  for (; value >= 100; value /= 100) {
+    digit -= 2;
+    std::memcpy(digit, two_digits(value % 100), 2);
+  }
+  if (value >= 10) {
+    std::memcpy(digit - 2, two_digits(value), 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+// Writes "aa?bb?cc" at `to`: three numbers, each below 100, as two digits,
+// with `separator` between them. Returns the end of the eight characters.
+inline char* put_two_digit_triple(char* to, unsigned first, unsigned second, unsigned third,
+                                  char separator) {
+  std::memcpy(to, two_digits(first), 2);
+  to[2] = separator;
+  std::memcpy(to + 3, two_digits(second), 2);
+  to[5] = separator;
+  std::memcpy(to + 6, two_digits(third), 2);
+  return to + 8;
 }
 
 }  // namespace report

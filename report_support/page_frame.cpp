@@ -1,7 +1,7 @@
 // The frame around every report page's table.
 #include "page_frame.h"
 
-#include "dos_stamp.h"
+#include "clock_stamp.h"
 
 namespace report {
 namespace {
@@ -37,9 +37,7 @@ void write_page_open(PageWriter& page, std::string_view section_title,
   page.write(head_start);
   if (page.writes_utf8()) page.write(utf8_declaration);
   page.write(page_head);
-  page.write_stored(format_clock_date(now).view());
-  page.write_stored(" ");
-  page.write_stored(format_clock_time(now).view());
+  page.write_stored(clock_stamp(now).view());
   page.write(stamp_to_title);
   page.write(section_title);
   page.write(title_to_table);

@@ -2,8 +2,9 @@
 #include "page_writer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
-#include <vector>
 
 namespace report {
 namespace {
@@ -39,18 +40,6 @@ void PageWriter::write(std::string_view text) {
   }
 }
 
-void PageWriter::write_text_cell_value(std::span<const unsigned char> field) {
-  write_bounded(BoundedWriter::longest_cell_value(field.size()),
-                [&](BoundedWriter& out) { out.write_text_cell_value(field); });
-}
-
-void BoundedWriter::write_text_cell_value(std::span<const unsigned char> field) {
-  // A copy followed by the NULs the scan needs.
-  std::vector<unsigned char> padded(field.size() + cell_scan::block_size, 0);
-  std::copy(field.begin(), field.end(), padded.begin());
-  write_cell_text(padded.data());
-}
-
 char* BoundedWriter::put_stop(char* at, unsigned char byte) const {
   if ((byte & 0x80) != 0) {  // stops only to be converted
     const Utf8Char& form = (*to_utf8_)[byte];
@@ -62,9 +51,9 @@ char* BoundedWriter::put_stop(char* at, unsigned char byte) const {
   return at + reference.size();
 }
 
-void PageWriter::write_unsigned(unsigned value) {
-  write_bounded(BoundedWriter::longest_unsigned,
-                [&](BoundedWriter& out) { out.write_unsigned(value); });
+void BoundedWriter::outgrew_room(std::size_t written, std::size_t room) {
+  std::fprintf(stderr, "a piece of %zu bytes was written into room for %zu\n", written, room);
+  std::abort();
 }
 
 char* PageWriter::reserve_elsewhere(std::size_t size) {

@@ -7,14 +7,11 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "cell_scan.h"
-#include "decimal_digits.h"
 #include "platform.h"
 #include "record_text.h"
 #include "utf8_char.h"
@@ -23,6 +20,15 @@ namespace report {
 
 // How every line of a page and of the console ends.
 inline constexpr std::string_view stored_line_end = "\r\n";
+
+// Whether each piece written into reserved room is checked to have kept
+// within it: in the builds developers and the tests run (QUORIX_CHECK_ROWS),
+// not in the one an operator installs.
+#ifdef QUORIX_CHECK_ROWS
+inline constexpr bool checks_room = true;
+#else
+inline constexpr bool checks_room = false;
+#endif
 
 // A fixed text of the page, turned into its stored form (LF as CR LF) at
 // compile time, so that writing it is a single copy of a known size. Made by
@@ -72,21 +78,19 @@ consteval auto fixed_text(const char (&... parts)[Sizes]) {
 
 // Writes one piece of a page whose greatest length is known in advance (a
 // row) straight into the page writer's buffer, with no check per part: the
-// room was made once for the whole piece. Given out by
-// PageWriter::write_bounded only; each write is as the page writer's own.
+// room was made once for the whole piece (checked afterwards where
+// checks_room). Given out by PageWriter::write_bounded only; each write is
+// as the page writer's own.
 class BoundedWriter {
  public:
   // The most bytes the value of a text field `width` bytes wide takes in a
-  // cell ("&amp;" for one byte), and an unsigned number in decimal.
+  // cell ("&amp;" for one byte).
   static constexpr std::size_t longest_cell_value(std::size_t width) { return 5 * width; }
-  static constexpr std::size_t longest_unsigned = 10;
 
   template <std::size_t Capacity>
   void write(const FixedText<Capacity>& text) {
     put(text.stored());
   }
-  void write_stored(std::string_view text) { put(text); }
-  void write_text_cell_value(std::span<const unsigned char> field);
   template <std::size_t Width>
   void write_text_cell_value(const RecordText<Width>& text) {
     write_cell_text(text.nul_padded());
@@ -98,19 +102,14 @@ class BoundedWriter {
   void write_put(Format format, Value value) {
     at_ = format(at_, value);
   }
-  void write_unsigned(unsigned value) {
-    const unsigned count = decimal_digit_count(value);
-    char* digit = at_ + count;
-    for (; value >= 100; value /= 100) {
-      digit -= 2;
-      std::memcpy(digit, two_digits(value % 100), 2);
-    }
-    if (value >= 10) {
-      std::memcpy(digit - 2, two_digits(value), 2);
-    } else {
-      digit[-1] = static_cast<char>('0' + value);
-    }
-    at_ += count;
+
+  // Where the next byte goes.
+  const char* end() const { return at_; }
+
+  // Ends the program, saying so, when `written` bytes outgrew `room`: what
+  // follows the room in memory is already overwritten.
+  static void check_within(std::size_t written, std::size_t room) {
+    if (written > room) outgrew_room(written, room);
   }
 
   // Room a bounded writer may use past the end of what it writes: cell text
@@ -148,6 +147,7 @@ class BoundedWriter {
   // Writes the stored form of a byte that cell text may not carry as it is
   // at `at`; returns its end.
   char* put_stop(char* at, unsigned char byte) const;
+  [[noreturn]] static void outgrew_room(std::size_t written, std::size_t room);
 
   char* at_;
   const Utf8Table* to_utf8_;
@@ -180,30 +180,23 @@ class PageWriter {
   // Writes text that holds no LF (a stamp, say) as it is.
   void write_stored(std::string_view text) { append(text); }
 
-  // Writes the value of a record text field as cell content: the bytes up to
-  // the first NUL, or all of `field` when it holds none (nothing past it is
-  // read). '&', '<' and '>' become "&amp;", "&lt;" and "&gt;", so record text
-  // never changes the page's markup; LF is stored as CR LF; every other byte,
-  // CR and high-bit bytes included, passes unchanged (or is converted, see
-  // convert_record_text). Any length is taken.
-  void write_text_cell_value(std::span<const unsigned char> field);
-
   // From now on, writes each high-bit byte of record text as the UTF-8 form
   // `table` gives it (kept by the caller for the writer's life). Only record
   // text can hold such bytes: the page's own texts are ASCII.
   void convert_record_text(const Utf8Table& table) { to_utf8_ = &table; }
   bool writes_utf8() const { return to_utf8_ != nullptr; }
 
-  // Writes `value` in decimal, without padding.
-  void write_unsigned(unsigned value);
-
   // Lets `write` write a piece of at most `longest` bytes through a
-  // BoundedWriter, straight into the buffer when it has room:
-  //   page.write_bounded(longest_row, [&](report::BoundedWriter& row) { ... });
+  // BoundedWriter, straight into the buffer when it has room. Rows are
+  // written this way by report::write_row, which works out `longest`.
   template <class Write>
   void write_bounded(std::size_t longest, Write&& write) {
-    BoundedWriter out(reserve(longest + BoundedWriter::slack), to_utf8_);
+    char* const start = reserve(longest + BoundedWriter::slack);
+    BoundedWriter out(start, to_utf8_);
     write(out);
+    if constexpr (checks_room) {
+      BoundedWriter::check_within(static_cast<std::size_t>(out.at_ - start), longest);
+    }
     commit(out.at_);
   }
 

@@ -2,6 +2,7 @@
 #include "user_listing.h"
 
 #include "page_frame.h"
+#include "table_row.h"
 #include "user_record.h"
 
 namespace user_listing {
@@ -28,15 +29,6 @@ constexpr auto level_to_location =
 constexpr auto between_centred = fixed_text(cell_close, centred_open);
 constexpr auto after_last_call = fixed_text(cell_close, "</tr>\n");
 
-constexpr std::size_t stamp_size = 8;
-constexpr std::size_t longest_row =
-    before_alias.size() + alias_to_name.size() + name_to_level.size() + level_to_location.size() +
-    3 * between_centred.size() + after_last_call.size() +
-    report::BoundedWriter::longest_cell_value(decltype(UserRecord::alias)::width +
-                                              decltype(UserRecord::name)::width +
-                                              decltype(UserRecord::location)::width) +
-    2 * stamp_size + 2 * report::BoundedWriter::longest_unsigned;
-
 void write_table_start(report::PageWriter& page) {
   page.write(
       "<table border=\"1\" cellspacing=\"1\" width=\"100%\"\n"
@@ -51,24 +43,15 @@ void write_table_start(report::PageWriter& page) {
   page.write("</tr>\n");
 }
 
-void write_row(report::PageWriter& page, const UserRecord& user) {
-  page.write_bounded(longest_row, [&](report::BoundedWriter& row) {
-    row.write(before_alias);
-    row.write_text_cell_value(user.alias);
-    row.write(alias_to_name);
-    row.write_text_cell_value(user.name);
-    row.write(name_to_level);
-    row.write_unsigned(user.security_level);
-    row.write(level_to_location);
-    row.write_text_cell_value(user.location);
-    row.write(between_centred);
-    row.write_put(report::put_packed_date, user.first_call_date);
-    row.write(between_centred);
-    row.write_unsigned(user.call_count);
-    row.write(between_centred);
-    row.write_put(report::put_packed_date, user.last_call_date);
-    row.write(after_last_call);
-  });
+// Inline: each row is written in the reading loop itself.
+inline void write_row(report::PageWriter& page, const UserRecord& user) {
+  namespace row = report::row;
+  report::write_row(
+      page, row::Fixed<before_alias>{}, row::Text{user.alias}, row::Fixed<alias_to_name>{},
+      row::Text{user.name}, row::Fixed<name_to_level>{}, row::Count{user.security_level},
+      row::Fixed<level_to_location>{}, row::Text{user.location}, row::Fixed<between_centred>{},
+      row::Date{user.first_call_date}, row::Fixed<between_centred>{}, row::Count{user.call_count},
+      row::Fixed<between_centred>{}, row::Date{user.last_call_date}, row::Fixed<after_last_call>{});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dos_stamp.h"
+#include "packed_stamp.h"
 #include "record_text.h"
 #include "user_layout.h"
 

@@ -1,8 +1,10 @@
+// A record's text field written as a cell's value, as the rows write it:
+// from the field as decoded (report::RecordText), through a row.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "report_support.h"
 #include "test_support.h"
@@ -13,27 +15,21 @@ using testing_support::render;
 
 // A record's text field as the programs hold it, `text` at its start.
 template <std::size_t Width>
-report::RecordText<Width> record_text(const std::string& text) {
-  report::RecordText<Width> field;
-  std::copy(text.begin(), text.end(), field.stored().begin());
+std::unique_ptr<report::RecordText<Width>> record_text(const std::string& text) {
+  auto field = std::make_unique<report::RecordText<Width>>();
+  std::copy(text.begin(), text.end(), field->stored().begin());
   return field;
 }
 
-std::string cell_value(const std::string& field,
-                       std::size_t buffer_size = report::PageWriter::default_buffer_size) {
-  const std::vector<unsigned char> bytes(field.begin(), field.end());
-  return render([&](report::PageWriter& page) { page.write_text_cell_value(bytes); }, buffer_size);
-}
-
 // The value of a record's text field `Width` bytes wide holding `text`, as a
-// row writes it.
+// row writes it through a buffer of `buffer_size` bytes.
 template <std::size_t Width>
-std::string record_cell_value(const std::string& text) {
-  const report::RecordText<Width> field = record_text<Width>(text);
-  return render([&](report::PageWriter& page) {
-    page.write_bounded(report::BoundedWriter::longest_cell_value(Width),
-                       [&](report::BoundedWriter& row) { row.write_text_cell_value(field); });
-  });
+std::string cell_value(const std::string& text,
+                       std::size_t buffer_size = report::PageWriter::default_buffer_size) {
+  const auto field = record_text<Width>(text);
+  return render(
+      [&](report::PageWriter& page) { report::write_row(page, report::row::Text{*field}); },
+      buffer_size);
 }
 
 TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
@@ -42,10 +38,11 @@ TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
     std::string stored;
     const char* why;
   };
+  const std::string full(36, 'F');
   const Case cases[] = {
-      {std::string(8, '\0'), "", "empty value writes nothing"},
+      {"", "", "empty value writes nothing"},
       {std::string("Bob\0Alice", 9), "Bob", "bytes after the NUL mean nothing"},
-      {"FullWidth", "FullWidth", "no NUL: the whole field"},
+      {full, full, "no NUL: the whole field"},
       {std::string("A&B<c>\0<", 8), "A&amp;B&lt;c&gt;", "markup escaped, stops at NUL"},
       {"<<&&>>", "&lt;&lt;&amp;&amp;&gt;&gt;", "only markup bytes"},
       {"two\nlines", "two\r\nlines", "LF stored as CR LF"},
@@ -56,10 +53,8 @@ TEST(TextCellValue, WritesTheTextUpToTheFirstNul) {
   for (const auto& c : cases) {
     for (const std::size_t buffer_size : testing_support::tested_buffer_sizes) {
       SCOPED_TRACE(testing::Message() << c.why << ", buffer of " << buffer_size);
-      EXPECT_EQ(cell_value(c.field, buffer_size), c.stored);
+      EXPECT_EQ(cell_value<36>(c.field, buffer_size), c.stored);
     }
-    SCOPED_TRACE(testing::Message() << c.why << ", in a record's field");
-    EXPECT_EQ(record_cell_value<20>(c.field), c.stored);
   }
 }
 
@@ -72,7 +67,7 @@ void expect_full_field_whole() {
   const std::string stored = text + "&amp;";
   text += '&';
   SCOPED_TRACE(Width);
-  EXPECT_EQ(record_cell_value<Width>(text), stored);
+  EXPECT_EQ(cell_value<Width>(text), stored);
 }
 
 template <std::size_t... Widths>
@@ -85,33 +80,27 @@ TEST(TextCellValue, ARecordFieldFilledToItsLastByte) {
   expect_full_fields_whole(std::make_index_sequence<50>());
 }
 
-TEST(TextCellValue, AnyLengthThroughAnyBuffer) {
-  // Far longer than any record field, and every byte made five: the writer
+TEST(TextCellValue, AnyWidthThroughAnyBuffer) {
+  // A row far longer than the buffer, and every byte made five: the writer
   // alone keeps it inside its buffer.
-  const std::string field(60000, '&');
+  constexpr std::size_t width = 60000;
   std::string stored;
-  for (std::size_t i = 0; i < field.size(); ++i) stored += "&amp;";
+  for (std::size_t i = 0; i < width; ++i) stored += "&amp;";
+  std::string with_line_end(1, 'x');
+  with_line_end.append(width - 2, '&').append(1, '\n');
+  std::string with_line_end_stored(1, 'x');
+  with_line_end_stored.append(stored, 0, 5 * (width - 2)).append("\r\n");
   for (const std::size_t buffer_size : testing_support::tested_buffer_sizes) {
     SCOPED_TRACE(buffer_size);
-    EXPECT_EQ(cell_value(field, buffer_size), stored);
-    EXPECT_EQ(cell_value("x" + field + "\n", buffer_size), "x" + stored + "\r\n");
+    EXPECT_EQ(cell_value<width>(std::string(width, '&'), buffer_size), stored);
+    EXPECT_EQ(cell_value<width>(with_line_end, buffer_size), with_line_end_stored);
   }
-}
-
-TEST(TextCellValue, ReadsNothingPastTheField) {
-  // The field is the first 5 bytes; what follows must not reach the page.
-  const std::string record = "Alice<b>";
-  const std::vector<unsigned char> bytes(record.begin(), record.end());
-  const std::string stored = render([&](report::PageWriter& page) {
-    page.write_text_cell_value(std::span<const unsigned char>(bytes).first(5));
-  });
-  EXPECT_EQ(stored, "Alice");
 }
 
 TEST(TextCellValue, NoByteValueCanAddMarkup) {
   for (int value = 1; value < 256; ++value) {
     const std::string field(1, static_cast<char>(value));
-    const std::string stored = cell_value(field);
+    const std::string stored = cell_value<1>(field);
     SCOPED_TRACE(value);
     EXPECT_EQ(stored.find_first_of("<>"), std::string::npos);
     if (value == '&') {

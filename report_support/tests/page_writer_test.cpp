@@ -42,43 +42,32 @@ constexpr auto fixed_line = report::fixed_text("<tr>\n", "<td>");
 // Every kind of write, each landing on and across the end of a small buffer
 // at every offset: the bytes are those of a buffer that never fills.
 TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
-  const std::vector<unsigned char> cell = {'T', 'o', 'm', ' ', '&', ' ', '<', 'J', '>', '\n', 0};
-  const std::size_t longest_row = fixed_line.size() +
-                                  report::BoundedWriter::longest_cell_value(cell.size()) +
-                                  report::BoundedWriter::longest_unsigned + 8;
+  report::RecordText<11> cell;
+  const std::string cell_text = "Tom & <J>\n";
+  std::copy(cell_text.begin(), cell_text.end(), cell.stored().begin());
+  namespace row = report::row;
   const auto write_all_kinds = [&](report::PageWriter& out) {
     for (unsigned round = 0; round < 40; ++round) {
       out.write(fixed_line);
       out.write("x\ny");
-      out.write_text_cell_value(cell);
-      out.write_unsigned(round * 4099);
       out.write_stored("15/31/07");
-      out.write_stored("13:55:54");
       // A row written straight into the buffer: it fits, fills the buffer
       // exactly, or is longer than the whole buffer, as the size goes.
-      out.write_bounded(longest_row, [&](report::BoundedWriter& row) {
-        row.write(fixed_line);
-        row.write_text_cell_value(cell);
-        row.write_unsigned(round * 65537);
-        row.write_stored("06/11/98");
-      });
+      report::write_row(out, row::Fixed<fixed_line>{}, row::Text{cell}, row::Count{round * 65537},
+                        row::Date{0xFFFF}, row::Time{static_cast<report::PackedTime>(round)});
     }
   };
   const std::string expected = render(write_all_kinds, 1 << 20);
   const std::string first_round =
-      "<tr>\r\n<td>x\r\nyTom &amp; &lt;J&gt;\r\n015/31/0713:55:54"
-      "<tr>\r\n<td>Tom &amp; &lt;J&gt;\r\n006/11/98";
+      "<tr>\r\n<td>x\r\ny15/31/07"
+      "<tr>\r\n<td>Tom &amp; &lt;J&gt;\r\n015/31/0700:00:00"
+      "<tr>\r\n<td>x\r\ny15/31/07"
+      "<tr>\r\n<td>Tom &amp; &lt;J&gt;\r\n6553715/31/0700:00:02";
   ASSERT_EQ(expected.substr(0, first_round.size()), first_round);
+  const std::size_t longest_row = fixed_line.size() + 5 * cell.width + 10 + 8 + 8;
   for (std::size_t buffer_size = 1; buffer_size <= longest_row + 40; ++buffer_size) {
     SCOPED_TRACE(buffer_size);
     ASSERT_EQ(render(write_all_kinds, buffer_size), expected);
-  }
-}
-
-TEST(PageWriter, UnsignedNumbersWithoutPadding) {
-  for (const unsigned value : {0u, 7u, 10u, 65535u, 4294967295u}) {
-    EXPECT_EQ(render([&](report::PageWriter& out) { out.write_unsigned(value); }, 3),
-              std::to_string(value));
   }
 }
 

@@ -12,6 +12,12 @@ namespace {
 
 using testing_support::render;
 
+// A stamp as a row writes it.
+template <class Stamp>
+std::string in_a_row(std::uint16_t word) {
+  return render([&](report::PageWriter& page) { report::write_row(page, Stamp{word}); });
+}
+
 struct StampCase {
   std::uint16_t word;
   const char* text;
@@ -31,7 +37,7 @@ TEST(PackedDate, WritesEveryFieldAsStored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(report::format_packed_date(c.word).view(), c.text);
+    EXPECT_EQ(in_a_row<report::row::Date>(c.word), c.text);
   }
 }
 
@@ -46,7 +52,7 @@ TEST(PackedTime, WritesEveryFieldAsStored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(report::format_packed_time(c.word).view(), c.text);
+    EXPECT_EQ(in_a_row<report::row::Time>(c.word), c.text);
   }
 }
 
@@ -81,9 +87,7 @@ TEST(ClockStamp, DigitsAndSeparatorsWhateverTheReading) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     const report::platform::LocalTime now = report::platform::local_time_of(c.local);
-    const std::string_view stamp = c.stamp;
-    EXPECT_EQ(report::format_clock_date(now).view(), stamp.substr(0, 8));
-    EXPECT_EQ(report::format_clock_time(now).view(), stamp.substr(9));
+    EXPECT_EQ(report::clock_stamp(now).view(), c.stamp);
   }
 }
 

@@ -1,11 +1,14 @@
-// Both listings written through pages of every buffer size: the bytes must
-// not depend on where the buffer happens to fill.
+// Both listings written through pages of every buffer size, as they are and
+// converted to UTF-8: the bytes must not depend on where the buffer happens to
+// fill, and no row, however long, may outgrow the room it was given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "callers_log.h"
+#include "code_page.h"
 #include "record_builder.h"
 #include "test_support.h"
 #include "user_listing.h"
@@ -22,6 +25,7 @@ struct Listing {
   const char* name;
   void (*write)(report::DataFile& data_file, report::PageWriter& page);
   std::string (*data)();
+  const char* code_page = nullptr;  // record text converted from it to UTF-8; none: as it is
 };
 
 void PrintTo(const Listing& listing, std::ostream* out) { *out << listing.name; }
@@ -47,6 +51,41 @@ std::string many_calls() {
   return bytes;
 }
 
+// A record as the bytes of a file.
+template <std::size_t Size>
+std::string file_of(const std::array<unsigned char, Size>& record) {
+  std::string bytes;
+  sample::append_record(bytes, record);
+  return bytes;
+}
+
+// A record whose every text byte is `byte`, every count 65535 and every
+// stamp a word of all ones.
+std::string user_filled_with(char byte) {
+  const std::string text(64, byte);
+  namespace field = layout::user;
+  return file_of(sample::encode_user(
+      {text.substr(0, field::name.width), text.substr(0, field::location.width),
+       text.substr(0, field::alias.width), "pw", 65535, 0xFFFF, 0xFFFF, 65535}));
+}
+std::string call_filled_with(char byte) {
+  const std::string text(64, byte);
+  return file_of(
+      sample::encode_call({text.substr(0, layout::caller::name.width),
+                           text.substr(0, layout::caller::location.width), 0xFFFF, 0xFFFF, 65535}));
+}
+
+// Rows at their greatest length: every text byte a '&' (five bytes in a
+// cell). Between them, rows of the longest UTF-8 forms (three bytes for each
+// byte from 0xB0 up in CP437), so that rows of every length meet every buffer
+// boundary.
+template <std::string (*filled_with)(char)>
+std::string longest_rows() {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += filled_with('&') + filled_with('\xB1');
+  return bytes;
+}
+
 class ListingPage : public testing::TestWithParam<Listing> {
  protected:
   // The page made from `data`, written through a buffer of `buffer_size`
@@ -55,8 +94,14 @@ class ListingPage : public testing::TestWithParam<Listing> {
     write_file(folder / "data.bbs", data);
     auto data_file = report::DataFile::open((folder / "data.bbs").c_str(), 1000);
     if (!data_file) throw std::runtime_error("cannot open the data file");
-    return mask_stamp(
-        render([&](report::PageWriter& page) { GetParam().write(*data_file, page); }, buffer_size));
+    const char* code_page = GetParam().code_page;
+    return mask_stamp(render(
+        [&](report::PageWriter& page) {
+          if (code_page != nullptr)
+            page.convert_record_text(publish::find_code_page(code_page)->to_utf8);
+          GetParam().write(*data_file, page);
+        },
+        buffer_size));
   }
   ScratchFolder folder;
 };
@@ -81,9 +126,20 @@ const Listing bundled_call_rows{"CallersLog", callers_log::write_page, bundled_c
 const Listing many_user_rows{"ManyUserRows", user_listing::write_page, many_users};
 const Listing many_call_rows{"ManyCallRows", callers_log::write_page, many_calls};
 
+const Listing longest_user_rows_as_stored{"LongestUserRows", user_listing::write_page,
+                                          longest_rows<user_filled_with>};
+const Listing longest_call_rows_as_stored{"LongestCallRows", callers_log::write_page,
+                                          longest_rows<call_filled_with>};
+const Listing longest_user_rows_in_utf8{"LongestUserRowsInUtf8", user_listing::write_page,
+                                        longest_rows<user_filled_with>, "CP437"};
+const Listing longest_call_rows_in_utf8{"LongestCallRowsInUtf8", callers_log::write_page,
+                                        longest_rows<call_filled_with>, "CP437"};
+
 INSTANTIATE_TEST_SUITE_P(Listings, ListingPage,
                          testing::Values(bundled_user_rows, bundled_call_rows, many_user_rows,
-                                         many_call_rows),
+                                         many_call_rows, longest_user_rows_as_stored,
+                                         longest_call_rows_as_stored, longest_user_rows_in_utf8,
+                                         longest_call_rows_in_utf8),
                          [](const testing::TestParamInfo<Listing>& param) {
                            return std::string(param.param.name);
                          });

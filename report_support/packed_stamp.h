@@ -1,0 +1,42 @@
+// File: packed_stamp.h
+//
+// The dates and times a BBS stores in its records, MS-DOS packed words, as
+// the eight characters a row shows. Inline, as every row shows one or two.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "decimal_digits.h"
+
+namespace report {
+
+// MS-DOS date: bits 0-4 day, 5-8 month, 9-15 years since 1980.
+using PackedDate = std::uint16_t;
+// MS-DOS time: bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours.
+using PackedTime = std::uint16_t;
+
+// Every stamp is eight characters: "06/11/98", "13:55:54".
+inline constexpr std::size_t packed_stamp_size = 8;
+
+// Writes MM/DD/YY at `to`, the year being (1980 + year field) modulo 100;
+// returns the end of the stamp. No field is checked: every value is written
+// as stored, so a zero word gives "00/00/80" and a month of 13 gives "13/..".
+inline char* put_packed_date(char* to, PackedDate date) {
+  const unsigned day = date & 31u;
+  const unsigned month = (date >> 5) & 15u;
+  const unsigned year_field = (date >> 9) & 127u;
+  return put_two_digit_triple(to, month, day, (1980 + year_field) % 100, '/');
+}
+
+// Writes HH:MM:SS on the 24-hour clock at `to`; returns the end of the
+// stamp. No field is checked: hours up to 31 and minutes up to 63 are
+// written as stored; seconds are always even (up to 62).
+inline char* put_packed_time(char* to, PackedTime time) {
+  const unsigned hours = (time >> 11) & 31u;
+  const unsigned minutes = (time >> 5) & 63u;
+  const unsigned seconds = (time & 31u) * 2;
+  return put_two_digit_triple(to, hours, minutes, seconds, ':');
+}
+
+}  // namespace report
