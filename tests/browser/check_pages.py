@@ -9,11 +9,13 @@ Usage: check_pages.py ROSTRIX CALTRIX CHROMIUM MAKE_SAMPLE_DATA
 """
 import datetime
 import html.parser
+import http.server
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 
 # ---------------------------------------------------------------------------
 # Fixtures: records laid out byte by byte, with hostile text.
@@ -46,9 +48,8 @@ HOSTILE_TEXTS = [
     b"<b>bold</b><img src=x onerror=alert(1)>",
     b"Line one\nLine two",
     b"Dos line\r\nends here",
-    # High-bit bytes. The page declares no character set, so the browser
-    # guesses one from the bytes; a mix of mostly Latin letters is guessed
-    # single-byte, which is what the comparison below assumes.
+    # High-bit bytes: one character each in the single-byte charset the
+    # pages are served in.
     b"Ren\xe9 Lef\xe8vre M\xfcller \x82\x81\xff",
     b"Bartholomew A Fitzwilliam-Montgomery",  # 36 bytes: a full field, no NUL
     b"</td></tr></table><table><tr><td>",
@@ -135,16 +136,45 @@ class DomReader(html.parser.HTMLParser):
         self.current.children.append(data)
 
 
-def dump_dom(chromium, page):
+def serve_once(page, charset):
+    """Serves the file `page` over HTTP on this machine, as text/html in
+    `charset`, to one request; returns its address. A local file or a page
+    sent without a charset would leave the browser to guess one from the
+    bytes, and its guess changes with how the bytes arrive."""
+    with open(page, "rb") as source:
+        body = source.read()
+
+    class OnePage(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=" + charset)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.HTTPServer(("127.0.0.1", 0), OnePage)
+    threading.Thread(target=server.handle_request, daemon=True).start()
+    return "http://127.0.0.1:%d/%s" % (server.server_address[1], os.path.basename(page))
+
+
+def dump_dom(chromium, page, charset):
     with tempfile.TemporaryDirectory() as profile:
         result = subprocess.run(
             [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--user-data-dir=" + profile, "--dump-dom", "file://" + page],
+             "--user-data-dir=" + profile, "--dump-dom", serve_once(page, charset)],
             capture_output=True, timeout=120, check=True)
     reader = DomReader()
     reader.feed(result.stdout.decode("utf-8"))
     return reader.root
+
+
+# The report programs' pages declare no charset: they are served in one where
+# every byte is one character, so the browser does not guess.
+RAW_PAGE_CHARSET = "windows-1252"
 
 
 # ---------------------------------------------------------------------------
@@ -163,9 +193,10 @@ class Checker:
 
 def text_pattern(record_text):
     """The cell text the browser must show for `record_text`: the page stores
-    each LF as CR LF, and HTML reads CR LF and lone CR as LF. The page
-    declares no character set, so each byte of 128 and above is one character
-    of the browser's guess: matched as any one character."""
+    each LF as CR LF, and HTML reads CR LF and lone CR as LF. The page is
+    served as windows-1252, so each byte of 128 and above is one character
+    (not the letter it stands for in the BBS's code page): matched as any one
+    character."""
     stored = record_text.replace(b"\n", b"\r\n").replace(b"\r\n", b"\n").replace(b"\r", b"\n")
     pattern = "".join(re.escape(chr(b)) if b < 128 else "." for b in stored)
     return re.compile(pattern + r"\Z", re.DOTALL)
@@ -238,14 +269,14 @@ SAMPLE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 def check_utf8_sample(checker, program, data_name, chromium, folder, letters):
     """The bundled sample's page, turned into UTF-8 as iconv -f CP437 -t UTF-8
     turns it (the bytes quorix-publish --utf8 writes, but for its charset
-    declaration), shows its accented letters as they are meant when opened
-    as a local file."""
+    declaration), shows its accented letters as they are meant when sent as
+    UTF-8."""
     page, _, _ = run_program(program, os.path.join(SAMPLE_DATA, data_name), folder,
                              data_name + "-utf8")
     converted = page + ".utf8.htm"
     with open(converted, "wb") as out:
         subprocess.run(["iconv", "-f", "CP437", "-t", "UTF-8", page], stdout=out, check=True)
-    text = dump_dom(chromium, converted).text()
+    text = dump_dom(chromium, converted, "utf-8").text()
     for word in letters:
         checker.expect(word in text, "UTF-8 page does not show %r" % word)
 
@@ -264,7 +295,7 @@ def main():
                      str(u[7]), "********", text_pattern(value_of(u[1], LOCATION_WIDTH)),
                      packed_date_text(u[6]), str(u[4]), packed_date_text(u[5])] for u in USERS]
         checker = Checker("ROSTRIX")
-        check_page(checker, dump_dom(chromium, page),
+        check_page(checker, dump_dom(chromium, page, RAW_PAGE_CHARSET),
                    ["Alias", "Name", "SL", "Password", "Location", "First Call", "# Calls",
                     "Last Call"], expected, started, finished)
         checkers.append(checker)
@@ -279,7 +310,7 @@ def main():
                      text_pattern(value_of(c[1], LOCATION_WIDTH))]
                     for c in CALLS]
         checker = Checker("CALTRIX")
-        check_page(checker, dump_dom(chromium, page), ["Date/Time", "# Calls", "Handle",
+        check_page(checker, dump_dom(chromium, page, RAW_PAGE_CHARSET), ["Date/Time", "# Calls", "Handle",
                                                        "Location"], expected, started, finished)
         checkers.append(checker)
 
