@@ -121,6 +121,35 @@ TEST_P(ListingPage, TheSameBytesThroughAnyBuffer) {
   }
 }
 
+// Text fields filled to their last byte, each followed in the record by
+// markup (the next field, or the bytes no listing reads): a cell shows its
+// field's bytes and nothing past them.
+TEST(ListingRow, AFieldFilledToItsEndShowsNothingPastIt) {
+  const std::string users = file_of(sample::encode_user(
+      {std::string(36, 'N'), std::string(36, 'L'), std::string(21, 'A'), "pw", 1, 2, 3, 4}, '<'));
+  const std::string calls =
+      file_of(sample::encode_call({std::string(36, 'N'), std::string(36, 'L'), 1, 2, 3}, '<'));
+  struct Case {
+    const char* name;
+    void (*write)(report::DataFile& data_file, report::PageWriter& page);
+    const std::string& data;
+  };
+  const Case cases[] = {{"user listing", user_listing::write_page, users},
+                        {"callers log", callers_log::write_page, calls}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    write_file(folder / "data.bbs", c.data);
+    auto data_file = report::DataFile::open((folder / "data.bbs").c_str());
+    ASSERT_TRUE(data_file);
+    const std::string page = render([&](report::PageWriter& out) { c.write(*data_file, out); });
+    for (const std::string& text : {std::string(36, 'N'), std::string(36, 'L')}) {
+      EXPECT_NE(page.find(">" + text + "</font>"), std::string::npos) << text;
+    }
+    EXPECT_EQ(page.find("&lt;"), std::string::npos) << "a byte past a field reached the page";
+  }
+}
+
 const Listing bundled_user_rows{"UserListing", user_listing::write_page, bundled_users};
 const Listing bundled_call_rows{"CallersLog", callers_log::write_page, bundled_calls};
 const Listing many_user_rows{"ManyUserRows", user_listing::write_page, many_users};
