@@ -8,12 +8,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "decimal_digits.h"
 #include "platform.h"
 
 namespace report {
 
 // The date, a space and the time.
-inline constexpr std::size_t clock_stamp_size = 17;
+inline constexpr std::size_t clock_stamp_size = 2 * two_digit_triple_size + 1;
 
 struct ClockStamp {
   std::array<char, clock_stamp_size> chars{};

@@ -47,6 +47,9 @@ inline char* put_unsigned(char* to, unsigned value) {
   return end;
 }
 
+// The characters of "aa?bb?cc", the form of every date and time shown.
+inline constexpr std::size_t two_digit_triple_size = 8;
+
 // Writes "aa?bb?cc" at `to`: three numbers, each below 100, as two digits,
 // with `separator` between them. Returns the end of the eight characters.
 inline char* put_two_digit_triple(char* to, unsigned first, unsigned second, unsigned third,
@@ -56,7 +59,7 @@ inline char* put_two_digit_triple(char* to, unsigned first, unsigned second, uns
   std::memcpy(to + 3, two_digits(second), 2);
   to[5] = separator;
   std::memcpy(to + 6, two_digits(third), 2);
-  return to + 8;
+  return to + two_digit_triple_size;
 }
 
 }  // namespace report

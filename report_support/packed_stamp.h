@@ -17,7 +17,7 @@ using PackedDate = std::uint16_t;
 using PackedTime = std::uint16_t;
 
 // Every stamp is eight characters: "06/11/98", "13:55:54".
-inline constexpr std::size_t packed_stamp_size = 8;
+inline constexpr std::size_t packed_stamp_size = two_digit_triple_size;
 
 // Writes MM/DD/YY at `to`, the year being (1980 + year field) modulo 100;
 // returns the end of the stamp. No field is checked: every value is written
