@@ -53,7 +53,9 @@ class ListingPage : public testing::TestWithParam<Listing> {
   // bytes and read 1000 bytes at a time, with its clock stamp masked.
   std::string page_of(const std::string& data, std::size_t buffer_size) {
     write_file(folder / "data.bbs", data);
-    auto data_file = report::DataFile::open((folder / "data.bbs").c_str(), 1000);
+    auto data_file =
+        report::DataFile::open(folder / "data.bbs", report::platform::PipeWait::for_writer, 1000)
+            .file;
     if (!data_file) throw std::runtime_error("cannot open the data file");
     return mask_stamp(
         render([&](report::PageWriter& page) { GetParam().write(*data_file, page); }, buffer_size));
