@@ -2,8 +2,10 @@
 // every code page of quorix-publish.
 //
 // The first byte picks the code page (modulo their number), the second the
-// width of the text fields (1 to 64); the rest is cut into fields of that
-// width, each written as one cell. The page is made through a 7-byte buffer
+// width of the text fields (the programs' own, and widths about the page
+// writer's sixteen-byte scan); the rest is cut into fields of that width,
+// each written as one cell as a row writes it. The page is made through a
+// 7-byte buffer
 // and through the programs' own, which must give the same bytes, and every
 // byte of it must be accounted for: the cells' markup, and in each cell the
 // field's text up to its first NUL, "&amp;", "&lt;", "&gt;" and CR LF
@@ -12,6 +14,7 @@
 // exactly one high-bit byte, the field's own.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,19 +30,43 @@ constexpr std::string_view cell_open = "<td>";
 constexpr std::string_view cell_close = "</td>\n";
 constexpr std::string_view stored_cell_close = "</td>\r\n";
 
+// Writes `text` cut into fields of Width bytes (the last one NUL-padded),
+// each as a record's text field in a cell of its own.
+template <std::size_t Width>
+void write_fields(report::PageWriter& page, std::span<const unsigned char> text) {
+  for (std::size_t at = 0; at < text.size(); at += Width) {
+    report::RecordText<Width> field;
+    const auto bytes = text.subspan(at, std::min(Width, text.size() - at));
+    std::copy(bytes.begin(), bytes.end(), field.stored().begin());
+    page.write(cell_open);
+    page.write_bounded(report::BoundedWriter::longest_cell_value(Width),
+                       [&](report::BoundedWriter& out) { out.write_text_cell_value(field); });
+    page.write(cell_close);
+  }
+}
+
+struct FieldWidth {
+  std::size_t bytes;
+  void (*write)(report::PageWriter& page, std::span<const unsigned char> text);
+};
+template <std::size_t Width>
+constexpr FieldWidth field_width() {
+  return {Width, write_fields<Width>};
+}
+// One byte; a byte short of the scan's block, the block, a byte over; the
+// widths of an alias and of a name.
+constexpr FieldWidth field_widths[] = {field_width<1>(),  field_width<15>(), field_width<16>(),
+                                       field_width<17>(), field_width<21>(), field_width<36>()};
+
 std::string write_cells(const publish::CodePage& code_page, std::span<const unsigned char> text,
-                        std::size_t width, std::size_t buffer_size) {
+                        const FieldWidth& width, std::size_t buffer_size) {
   static const fuzzing::MemoryFile file("page");
   file.hold({});
   report::platform::Opened opened = report::platform::open_for_writing(file.path());
   if (!opened.file.is_open()) fuzzing::fail("cannot open the in-memory page");
   report::PageWriter page(std::move(opened.file), buffer_size);
   page.convert_record_text(code_page.to_utf8);
-  for (std::size_t at = 0; at < text.size(); at += width) {
-    page.write(cell_open);
-    page.write_text_cell_value(text.subspan(at, std::min(width, text.size() - at)));
-    page.write(cell_close);
-  }
+  width.write(page, text);
   if (!page.close()) fuzzing::fail("page not written whole");
   return file.contents();
 }
@@ -153,13 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const auto pages = publish::known_code_pages();
   const std::size_t chosen = data[0] % pages.size();
-  const std::size_t width = 1 + data[1] % 64u;
+  const FieldWidth& width = field_widths[data[1] % std::size(field_widths)];
   const std::span<const unsigned char> text(data + 2, size - 2);
 
   const std::string page = write_cells(pages[chosen], text, width, fuzzing::page_buffer_size);
   if (write_cells(pages[chosen], text, width, report::PageWriter::default_buffer_size) != page) {
     fuzzing::fail("another page through another buffer");
   }
-  check_page(page, text, width, reverse_tables()[chosen]);
+  check_page(page, text, width.bytes, reverse_tables()[chosen]);
   return 0;
 }
