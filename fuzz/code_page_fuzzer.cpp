@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "code_page.h"
@@ -108,11 +109,12 @@ const std::vector<ReverseTable>& reverse_tables() {
   static const std::vector<ReverseTable> tables = [] {
     std::vector<ReverseTable> made;
     for (const publish::CodePage& code_page : publish::known_code_pages()) {
-      ReverseTable& table = made.emplace_back();
+      ReverseTable table;
       for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
         const report::Utf8Char& form = code_page.to_utf8[byte];
         table.emplace(std::string(form.bytes, form.size), static_cast<unsigned char>(byte));
       }
+      made.push_back(std::move(table));
     }
     return made;
   }();
@@ -140,10 +142,9 @@ std::optional<std::string> read_back(std::string_view cell, const ReverseTable& 
       text += '\n';
     } else if (static_cast<unsigned char>(cell[0]) < 0x80) {
       // These never stand for themselves, nor does NUL, which ends the text.
-      if (std::string_view("&<>\n", 5).find(cell[0]) != std::string_view::npos) {
-        return std::nullopt;
-      }
-      text += cell[0];
+      const char c = cell[0];
+      if (c == '&' || c == '<' || c == '>' || c == '\n' || c == '\0') return std::nullopt;
+      text += c;
       cell.remove_prefix(1);
     } else {
       const std::size_t length = utf8_length(cell);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -138,9 +139,10 @@ TEST(DataFile, ReadRecordDecodesTheRecordsAFilterLetsThroughInTurn) {
 TEST(DataFile, AReadErrorEndsTheRecordsAndIsKept) {
   ScratchFolder folder;
   // A folder opened as a file: each read of it fails.
-  const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  DataFile file(report::platform::File::owned(fd, {}, false), 1000);
+  report::platform::File opened = report::platform::File::owned(
+      ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}, false);
+  ASSERT_TRUE(opened.is_open());
+  DataFile file(std::move(opened), 1000);
   EXPECT_TRUE(file.next_record(record_size).empty());
   EXPECT_TRUE(file.read_failed());
   EXPECT_EQ(file.read_error(), static_cast<report::platform::ErrorCode>(EISDIR));
