@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  auto calls = report::DataFile::open(arguments[0]);
+  auto calls = report::DataFile::open(arguments[0]).file;
   if (!calls) {
     (void)report::write_message("Can't open callers.bbs\n");
     return 0;

@@ -10,25 +10,6 @@
 namespace fuzzing {
 namespace {
 
-// An in-memory file, reached by path like any file on disk.
-struct MemoryFile {
-  int fd = -1;
-  std::string path;
-};
-
-MemoryFile memory_file(const char* name) {
-  MemoryFile file;
-  file.fd = ::memfd_create(name, 0);
-  if (file.fd < 0) std::abort();
-  file.path = "/proc/self/fd/" + std::to_string(file.fd);
-  return file;
-}
-
-void fail(const std::string& why) {
-  (void)std::fprintf(stderr, "unsound page: %s\n", why.c_str());
-  std::abort();
-}
-
 std::string_view after_stamp(std::string_view page) {
   constexpr std::string_view lead = "Status Report - ";
   const std::size_t at = page.find(lead);
@@ -58,30 +39,50 @@ bool is_plain_text(std::string_view text) {
 
 }  // namespace
 
-std::string make_page(std::span<const unsigned char> input, ListingWriter write_page) {
-  static const MemoryFile data = memory_file("data");
-  static const MemoryFile page_file = memory_file("page");
-  if (::ftruncate(data.fd, 0) != 0 ||
-      ::pwrite(data.fd, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) {
+MemoryFile::MemoryFile(const char* name) : fd_(::memfd_create(name, 0)) {
+  if (fd_ < 0) std::abort();
+  path_ = "/proc/self/fd/" + std::to_string(fd_);
+}
+
+MemoryFile::~MemoryFile() { (void)::close(fd_); }
+
+void MemoryFile::hold(std::span<const unsigned char> bytes) const {
+  if (::ftruncate(fd_, 0) != 0 ||
+      ::pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
     std::abort();
   }
-  auto data_file = report::DataFile::open(data.path, read_block_size);
+}
+
+std::string MemoryFile::contents() const {
+  const off_t size = ::lseek(fd_, 0, SEEK_END);
+  if (size < 0) std::abort();
+  std::string stored(static_cast<std::size_t>(size), '\0');
+  if (::pread(fd_, stored.data(), stored.size(), 0) != static_cast<ssize_t>(stored.size())) {
+    std::abort();
+  }
+  return stored;
+}
+
+void fail(const std::string& why) {
+  (void)std::fprintf(stderr, "unsound page: %s\n", why.c_str());
+  std::abort();
+}
+
+std::string make_page(std::span<const unsigned char> input, ListingWriter write_page) {
+  static const MemoryFile data("data");
+  static const MemoryFile page_file("page");
+  data.hold(input);
+  auto data_file =
+      report::DataFile::open(data.path(), report::platform::PipeWait::for_writer, read_block_size)
+          .file;
   if (!data_file) fail("cannot open the in-memory data file");
   auto page =
-      report::create_page_file(page_file.path, data_file->identity(), page_buffer_size).page;
+      report::create_page_file(page_file.path(), data_file->identity(), page_buffer_size).page;
   if (!page) fail("cannot open the in-memory page");
   write_page(*data_file, *page);
   if (data_file->read_failed()) fail("data file not read whole");
   if (!page->close()) fail("page not written whole");
-
-  const off_t stored_size = ::lseek(page_file.fd, 0, SEEK_END);
-  if (stored_size < 0) std::abort();
-  std::string stored(static_cast<std::size_t>(stored_size), '\0');
-  if (::pread(page_file.fd, stored.data(), stored.size(), 0) !=
-      static_cast<ssize_t>(stored.size())) {
-    std::abort();
-  }
-  return stored;
+  return page_file.contents();
 }
 
 std::string check_page(std::string_view page, std::string_view empty_page, std::size_t records,

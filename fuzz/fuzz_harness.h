@@ -17,6 +17,31 @@ namespace fuzzing {
 
 using ListingWriter = void (*)(report::DataFile& data_file, report::PageWriter& page);
 
+// An in-memory file, reached by path like any file on disk, kept for the
+// whole run and used afresh by each input. Aborts when a call on it fails.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const char* name);
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  MemoryFile(MemoryFile&&) = delete;
+  MemoryFile& operator=(MemoryFile&&) = delete;
+  ~MemoryFile();
+
+  const std::string& path() const { return path_; }
+  // Makes `bytes` all that the file holds.
+  void hold(std::span<const unsigned char> bytes) const;
+  // All that the file holds.
+  std::string contents() const;
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// Says why a page is unsound on standard error, and aborts.
+[[noreturn]] void fail(const std::string& why);
+
 // The data file is read, and the page written, in pieces this small, so that
 // every input crosses many buffer boundaries and larger ones cross a read
 // block. Neither size divides a record.

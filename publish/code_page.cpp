@@ -1,6 +1,7 @@
 // File: code_page.cpp
 //
-// Finding a code page by name; the tables are in code_page_tables.cpp.
+// Finding a code page by name; the tables are generated, in
+// code_page_tables/code_page_tables.cpp.
 #include "code_page.h"
 
 #include <algorithm>

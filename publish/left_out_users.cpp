@@ -62,12 +62,11 @@ std::optional<std::string> learn_user_names(const report::platform::Path& path, 
   start_learning(names);
   const std::string printable = report::platform::printable(path);
   // Read a second time, so a pipe, read once already, is not waited for.
-  report::platform::Opened opened =
-      report::platform::open_for_reading(path, report::platform::PipeWait::never);
-  if (!opened.file.is_open()) {
+  report::OpenedDataFile opened = report::DataFile::open(path, report::platform::PipeWait::never);
+  if (!opened.file) {
     return "cannot open " + printable + ": " + report::platform::error_text(opened.error);
   }
-  report::DataFile users(std::move(opened.file));
+  report::DataFile& users = *opened.file;
   const report::platform::FileState state = users.state();
   if (!state.regular) return printable + " is not a regular file";
   if (state.size % layout::user::record_size != 0 ||

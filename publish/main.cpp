@@ -70,13 +70,13 @@ int main(int argc, char* argv[]) {
       break;
   }
 
-  publish::WebFolder folder;
-  report::platform::ErrorCode error = 0;
-  if (!publish::WebFolder::open(options.web_folder, folder, error)) {
+  publish::OpenedWebFolder opened = publish::WebFolder::open(options.web_folder);
+  if (!opened.folder) {
     complain("cannot open web folder " + report::platform::printable(options.web_folder) + ": " +
-             report::platform::error_text(error) + "; nothing published");
+             report::platform::error_text(opened.error) + "; nothing published");
     return 1;
   }
+  publish::WebFolder& folder = *opened.folder;
   // Runs that overlap take turns, so that no run's tidying up takes another's
   // new page and each says only what befell its own pages.
   switch (folder.lock_for_run(report::default_lock_patience)) {

@@ -144,12 +144,10 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   if (request.learning != nullptr) start_learning(*request.learning);
 
   // A pipe is not waited for: it is refused as soon as it is open.
-  report::platform::Opened opened =
-      report::platform::open_for_reading(request.data_file_path, report::platform::PipeWait::never);
-  if (!opened.file.is_open()) {
-    return kept_because("cannot open " + data_path + because(opened.error) + kept);
-  }
-  report::DataFile data(std::move(opened.file));
+  report::OpenedDataFile opened =
+      report::DataFile::open(request.data_file_path, report::platform::PipeWait::never);
+  if (!opened.file) return kept_because("cannot open " + data_path + because(opened.error) + kept);
+  report::DataFile& data = *opened.file;
   const report::platform::FileState before = data.state();
   // Another name of the data file at the page's name is replaced by the
   // page, which leaves the data file whole under its own names.

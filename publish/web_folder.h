@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,14 @@ using report::platform::Path;
 // Whether `error` says a name was already taken.
 bool name_was_taken(ErrorCode error);
 
+struct OpenedWebFolder;
+
 // An open folder, and the path it was opened by (for messages).
 class WebFolder {
  public:
-  // Opens the folder at `path`; nothing when it is missing or not a folder
-  // (the system's why in `error`).
-  static bool open(const Path& path, WebFolder& folder, ErrorCode& error);
-
-  WebFolder() = default;
+  // Opens the folder at `path`: nothing when it is missing or not a folder,
+  // with the system's why.
+  static OpenedWebFolder open(const Path& path);
 
   // The folder's path, and that of `name` in it, for messages.
   std::string path() const { return report::platform::printable(path_); }
@@ -75,12 +76,20 @@ class WebFolder {
   void remove_if_abandoned(const std::string& name) const;
 
  private:
+  WebFolder() = default;
+
   Path path_;
   File folder_;
 #ifdef _WIN32
   std::wstring wide_path_;
   File run_lock_;  // the folder's mutex: Windows locks no folder
 #endif
+};
+
+// What WebFolder::open gives: the folder, or why not.
+struct OpenedWebFolder {
+  std::optional<WebFolder> folder;  // nothing when the open failed
+  ErrorCode error = 0;
 };
 
 }  // namespace publish

@@ -9,18 +9,47 @@
 #include <cerrno>
 
 #include "page_file.h"
+#include "platform_native.h"
 #include "web_folder.h"
 
 namespace publish {
 namespace {
 
-int descriptor(Handle handle) { return static_cast<int>(handle); }
-int descriptor(const File& file) { return descriptor(file.handle()); }
+using report::platform::descriptor;
+using report::platform::identity_of;
+using report::platform::Opened;
+using report::platform::take_descriptor;
 
-FileIdentity identity_of(const struct stat& status) {
-  return {true, static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino)};
-}
+// The listing of a folder opened as `fd` (-1: none), read through a DIR
+// made of it: the owner of both, for fdopendir takes the descriptor over only
+// when it works.
+class Listing {
+ public:
+  explicit Listing(int fd) : fd_(fd), folder_(fd >= 0 ? ::fdopendir(fd) : nullptr) {}
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+  Listing(Listing&&) = delete;
+  Listing& operator=(Listing&&) = delete;
+  ~Listing() {
+    if (folder_ != nullptr) {
+      (void)::closedir(folder_);
+    } else if (fd_ >= 0) {
+      (void)::close(fd_);
+    }
+  }
+
+  // The next entry, or nullptr at the end (or when the folder could not be
+  // listed at all).
+  const dirent* next() {
+    // One thread reads this listing; readdir_r is the deprecated one.
+    // cppcheck-suppress readdirCalled
+    return folder_ != nullptr ? ::readdir(folder_) : nullptr;
+  }
+
+ private:
+  int fd_;
+  DIR* folder_;
+};
 
 // Readable by everyone, as a web server needs.
 constexpr mode_t new_page_mode = 0644;
@@ -29,17 +58,14 @@ constexpr mode_t new_page_mode = 0644;
 
 bool name_was_taken(ErrorCode error) { return error == EEXIST; }
 
-bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+OpenedWebFolder WebFolder::open(const Path& path) {
   struct stat status {};
-  if (fd < 0 || ::fstat(fd, &status) != 0) {
-    error = static_cast<ErrorCode>(errno);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
+  Opened opened = take_descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), status);
+  if (!opened.file.is_open()) return {std::nullopt, opened.error};
+  WebFolder folder;
   folder.path_ = path;
-  folder.folder_ = File::owned(fd, identity_of(status), false);
-  return true;
+  folder.folder_ = std::move(opened.file);
+  return {std::move(folder), 0};
 }
 
 report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
@@ -52,24 +78,19 @@ std::string WebFolder::path_of(const std::string& name) const {
 }
 
 report::platform::Opened WebFolder::create_new(const std::string& name) const {
-  report::platform::Opened created;
-  const int fd = ::openat(descriptor(folder_), name.c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
   struct stat status {};
-  if (fd < 0 || ::fstat(fd, &status) != 0) {
-    created.error = static_cast<ErrorCode>(errno);
-    if (fd >= 0) ::close(fd);
-    return created;
-  }
+  Opened created =
+      take_descriptor(::openat(descriptor(folder_), name.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600),
+                      status);
   // Held while this run lives, so another run can tell it is not left behind.
   // Held already, it is a run's that is removing it as left behind: another
   // name is tried.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    ::close(fd);
+  if (created.file.is_open() && ::flock(descriptor(created.file), LOCK_EX | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
+    (void)created.file.close();
     created.error = EEXIST;
-    return created;
   }
-  created.file = File::owned(fd, identity_of(status), true);
   return created;
 }
 
@@ -123,34 +144,27 @@ void WebFolder::remove(const std::string& name) const {
 
 std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
   std::vector<std::string> names;
-  const int listing = ::openat(descriptor(folder_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  DIR* folder = ::fdopendir(listing);
-  if (folder == nullptr) {
-    ::close(listing);
-    return names;
-  }
-  // One thread reads this listing; readdir_r is the deprecated one.
-  // cppcheck-suppress readdirCalled
-  while (const dirent* entry = ::readdir(folder)) {
+  // A descriptor of its own: reading a listing moves its position.
+  Listing listing(::openat(descriptor(folder_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  while (const dirent* entry = listing.next()) {
     const std::string name = entry->d_name;
     if (name.starts_with(prefix)) names.push_back(name);
   }
-  ::closedir(folder);
   return names;
 }
 
 void WebFolder::remove_if_abandoned(const std::string& name) const {
-  const int fd = ::openat(descriptor(folder_), name.c_str(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
   struct stat status {};
+  const Opened opened =
+      take_descriptor(::openat(descriptor(folder_), name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY),
+                      status);
+  const File& file = opened.file;
   // A run that still writes it holds its lock.
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_file(name, identity_of(status))) {
+  if (file.is_open() && file.is_regular_file() && status.st_uid == ::geteuid() &&
+      ::flock(descriptor(file), LOCK_EX | LOCK_NB) == 0 && names_file(name, file.identity())) {
     remove(name);
   }
-  ::close(fd);
 }
 
 }  // namespace publish

@@ -1,30 +1,25 @@
 // Windows side of the web folder. The new file is held open without sharing
 // its deletion, so no other process can rename or remove it, and it is
 // renamed over the page through that same handle.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform_native.h"
 #include "web_folder.h"
 
 namespace publish {
 namespace {
 
-HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
-HANDLE native(const File& file) { return native(file.handle()); }
+using report::platform::native;
+using report::platform::Opened;
+using report::platform::take_handle;
 
-FileIdentity identity_of(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0) return {};
-  return {
-      true, information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
-}
+// Ends a search of a folder: FindClose, not CloseHandle, so no File can own it.
+struct EndSearch {
+  void operator()(HANDLE search) const { (void)FindClose(search); }
+};
 
 std::wstring widen_name(const std::string& name) {
   return {name.begin(), name.end()};  // the names made here are ASCII
@@ -36,7 +31,7 @@ bool name_was_taken(ErrorCode error) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
+OpenedWebFolder WebFolder::open(const Path& path) {
   std::wstring wide = report::platform::long_path(path);
   const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (needed != 0) {
@@ -45,25 +40,21 @@ bool WebFolder::open(const Path& path, WebFolder& folder, ErrorCode& error) {
     wide = full;
   }
   // Held open, so the folder cannot be removed or renamed meanwhile.
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = GetLastError();
-    return false;
-  }
+  Opened opened =
+      take_handle(CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!opened.file.is_open()) return {std::nullopt, opened.error};
   BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0 ||
+  if (GetFileInformationByHandle(native(opened.file), &information) == 0 ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    CloseHandle(handle);
-    error = ERROR_DIRECTORY;
-    return false;
+    return {std::nullopt, ERROR_DIRECTORY};
   }
   if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
+  WebFolder folder;
   folder.path_ = path;
   folder.wide_path_ = wide;
-  folder.folder_ = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), false);
-  return true;
+  folder.folder_ = std::move(opened.file);
+  return {std::move(folder), 0};
 }
 
 report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
@@ -96,16 +87,9 @@ std::string WebFolder::path_of(const std::string& name) const {
 }
 
 report::platform::Opened WebFolder::create_new(const std::string& name) const {
-  report::platform::Opened created;
-  const HANDLE handle =
-      CreateFileW((wide_path_ + widen_name(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                  FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    created.error = GetLastError();
-    return created;
-  }
-  created.file = File::owned(reinterpret_cast<Handle>(handle), identity_of(handle), true);
-  return created;
+  return take_handle(CreateFileW((wide_path_ + widen_name(name)).c_str(),
+                                 GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool WebFolder::has(const std::string& name) const {
@@ -114,14 +98,11 @@ bool WebFolder::has(const std::string& name) const {
 
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
   // The name itself, a link or not.
-  const HANDLE handle =
+  const Opened opened = take_handle(
       CreateFileW((wide_path_ + widen_name(name)).c_str(), 0,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const FileIdentity identity = identity_of(handle);
-  CloseHandle(handle);
-  return report::platform::same_file(identity, file);
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return report::platform::same_file(opened.file.identity(), file);
 }
 
 bool WebFolder::publish(const File& file, const std::string& /*from*/, const std::string& to,
@@ -153,8 +134,9 @@ void WebFolder::remove(const std::string& name) const {
 std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((wide_path_ + widen_name(prefix) + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const HANDLE first = FindFirstFileW((wide_path_ + widen_name(prefix) + L"*").c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) return names;
+  const std::unique_ptr<void, EndSearch> search(first);
   do {
     std::string name;
     bool ascii = true;
@@ -163,8 +145,7 @@ std::vector<std::string> WebFolder::names_starting(const std::string& prefix) co
       name += static_cast<char>(*c);
     }
     if (ascii && name.starts_with(prefix)) names.push_back(name);
-  } while (FindNextFileW(search, &found) != 0);
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &found) != 0);
   return names;
 }
 

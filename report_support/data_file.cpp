@@ -10,10 +10,11 @@ DataFile::DataFile(platform::File file, std::size_t block_size)
       block_(std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(block_size, 1))),
       block_size_(std::max<std::size_t>(block_size, 1)) {}
 
-std::optional<DataFile> DataFile::open(const platform::Path& path, std::size_t block_size) {
-  platform::Opened opened = platform::open_for_reading(path);
-  if (!opened.file.is_open()) return std::nullopt;
-  return DataFile(std::move(opened.file), block_size);
+OpenedDataFile DataFile::open(const platform::Path& path, platform::PipeWait wait,
+                              std::size_t block_size) {
+  platform::Opened opened = platform::open_for_reading(path, wait);
+  if (!opened.file.is_open()) return {std::nullopt, opened.error};
+  return {DataFile(std::move(opened.file), block_size), 0};
 }
 
 bool DataFile::read_more(std::size_t at) {
@@ -40,26 +41,21 @@ std::span<const unsigned char> DataFile::first_bytes(std::size_t size) {
   return {block_.get(), std::min(block_used_, size)};
 }
 
-bool DataFile::read_record(std::span<unsigned char> record) {
+std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t size) {
+  straddling_.resize(size);
   std::size_t filled = 0;
-  while (filled < record.size()) {
+  while (filled < size) {
     if (block_pos_ == block_used_) {
       block_pos_ = 0;
       block_used_ = 0;
-      if (!read_more(0)) return false;
+      if (!read_more(0)) return {};
     }
-    const std::size_t take = std::min(record.size() - filled, block_used_ - block_pos_);
+    const std::size_t take = std::min(size - filled, block_used_ - block_pos_);
     std::copy_n(block_.get() + block_pos_, take,
-                record.begin() + static_cast<std::ptrdiff_t>(filled));
+                straddling_.begin() + static_cast<std::ptrdiff_t>(filled));
     block_pos_ += take;
     filled += take;
   }
-  return true;
-}
-
-std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t size) {
-  straddling_.resize(size);
-  if (!read_record(straddling_)) return {};
   return straddling_;
 }
 

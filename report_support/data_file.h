@@ -18,6 +18,8 @@
 
 namespace report {
 
+struct OpenedDataFile;
+
 // An open data file, read front to back, one whole record at a time.
 class DataFile {
  public:
@@ -27,11 +29,13 @@ class DataFile {
   // at a time (at least 1).
   explicit DataFile(platform::File file, std::size_t block_size = default_block_size);
 
-  // Opens an existing file for binary reading, without locking it and
-  // without ever creating it. Nothing when it is missing, not readable, or a
-  // directory.
-  static std::optional<DataFile> open(const platform::Path& path,
-                                      std::size_t block_size = default_block_size);
+  // Opens an existing file for binary reading, as platform::open_for_reading
+  // does (`wait` says whether a pipe is waited for), to be read `block_size`
+  // bytes at a time. Nothing, with the system's why, when it is missing, not
+  // readable, or a directory.
+  static OpenedDataFile open(const platform::Path& path,
+                             platform::PipeWait wait = platform::PipeWait::for_writer,
+                             std::size_t block_size = default_block_size);
 
   // Before the first record is taken: the file's first `size` bytes, or all
   // of them when it holds fewer (fewer still when a read fails, which
@@ -39,14 +43,10 @@ class DataFile {
   // as if nothing had been looked at, so a pipe can be looked at too.
   std::span<const unsigned char> first_bytes(std::size_t size);
 
-  // Fills `record` with the next record.size() bytes. False at the end of
-  // the file, on a trailing part-record and on a read error; the contents of
-  // `record` are then meaningless, and every later call is false as well.
-  bool read_record(std::span<unsigned char> record);
-
   // The next record of `size` bytes, read where it lies when the block
   // holds it whole (else through a copy); valid until the next read. Empty
-  // where read_record would give false.
+  // at the end of the file, on a trailing part-record and on a read error,
+  // and for every later call as well.
   std::span<const unsigned char> next_record(std::size_t size) {
     if (block_used_ - block_pos_ >= size && size > 0) {
       const std::span<const unsigned char> record(block_.get() + block_pos_, size);
@@ -100,6 +100,12 @@ class DataFile {
   platform::ErrorCode read_error_ = 0;
   unsigned long long position_ = 0;
   std::vector<unsigned char> straddling_;  // a record the block ends inside
+};
+
+// What DataFile::open gives: the file, or why not.
+struct OpenedDataFile {
+  std::optional<DataFile> file;  // nothing when the open failed
+  platform::ErrorCode error = 0;
 };
 
 // Reads the next whole record of Record::stored_size bytes and decodes it

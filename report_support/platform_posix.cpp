@@ -13,16 +13,10 @@
 #include <vector>
 
 #include "platform.h"
+#include "platform_native.h"
 
 namespace report::platform {
 namespace {
-
-FileIdentity identity_of(const struct stat& status) {
-  return {true, static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino)};
-}
-
-int descriptor(const File& file) { return static_cast<int>(file.handle()); }
 
 bool in_own_groups(gid_t group) {
   if (group == ::getegid()) return true;
@@ -49,13 +43,6 @@ Opened failure(int error) {
   return opened;
 }
 
-// `fd` as an owned File, or why not when it cannot be looked at.
-Opened owned(int fd, const struct stat& status) {
-  Opened opened;
-  opened.file = File::owned(fd, identity_of(status), S_ISREG(status.st_mode));
-  return opened;
-}
-
 File standard(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return File::borrowed(fd, {}, false);
@@ -63,6 +50,24 @@ File standard(int fd) {
 }
 
 }  // namespace
+
+FileIdentity identity_of(const struct stat& status) {
+  return {true, static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
+}
+
+Opened take_descriptor(int fd, struct stat& status) {
+  if (fd < 0) return failure(errno);
+  // The one descriptor closed by hand: it has no owner yet.
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return failure(error);
+  }
+  Opened opened;
+  opened.file = File::owned(fd, identity_of(status), S_ISREG(status.st_mode));
+  return opened;
+}
 
 std::vector<Path> command_line_arguments(int argc, char* argv[]) {
   return {argv + std::min(argc, 1), argv + argc};
@@ -84,18 +89,16 @@ bool File::close() {
 
 Opened open_for_reading(const Path& path, PipeWait wait) {
   // O_NONBLOCK opens a pipe with no writer at once; reads wait as usual.
-  const int fd =
-      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait == PipeWait::never ? O_NONBLOCK : 0));
-  if (fd < 0) return failure(errno);
   struct stat status {};
+  Opened opened = take_descriptor(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait == PipeWait::never ? O_NONBLOCK : 0)),
+      status);
+  if (!opened.file.is_open()) return opened;
+  if (S_ISDIR(status.st_mode)) return failure(EISDIR);
+  const int fd = descriptor(opened.file);
   const int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || flags < 0 ||
-      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return failure(error);
-  }
-  return owned(fd, status);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failure(errno);
+  return opened;
 }
 
 std::uint64_t nanoseconds(const timespec& time) {
@@ -145,18 +148,16 @@ Opened open_for_writing(const Path& path) {
   if (fd < 0 && (names_fifo || errno == EACCES)) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   }
-  if (fd < 0) return failure(errno);
   struct stat status {};
+  Opened opened = take_descriptor(fd, status);
+  if (!opened.file.is_open()) return opened;
   const int flags = ::fcntl(fd, F_GETFL);
   // The path may have been given to another file since it was looked at.
-  if (::fstat(fd, &status) != 0 || S_ISFIFO(status.st_mode) != names_fifo ||
+  if (S_ISFIFO(status.st_mode) != names_fifo ||
       (names_fifo && (status.st_dev != named.st_dev || status.st_ino != named.st_ino)) ||
       flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return failure(error);
+    return failure(errno);
   }
-  Opened opened = owned(fd, status);
   opened.start_access = readable ? Opened::StartAccess::through_handle
                         : permissions_deny_reading(status)
                             ? Opened::StartAccess::denied_by_permissions

@@ -2,10 +2,7 @@
 // shared for reading and writing, and written with WriteFile, so no C
 // runtime text mode ever touches a byte: the line ends are the program's own.
 // Paths stay in UTF-16 from the command line to CreateFileW.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform_native.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 
@@ -17,24 +14,7 @@
 namespace report::platform {
 namespace {
 
-HANDLE native(const File& file) { return reinterpret_cast<HANDLE>(file.handle()); }
 Handle portable(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
-
-bool identity_of(HANDLE handle, FileIdentity& identity) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0) return false;
-  identity.known = true;
-  identity.device = information.dwVolumeSerialNumber;
-  identity.file =
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  return true;
-}
-
-File owned(HANDLE handle) {
-  FileIdentity identity;
-  if (!identity_of(handle, identity)) identity = {};
-  return File::owned(portable(handle), identity, GetFileType(handle) == FILE_TYPE_DISK);
-}
 
 Opened failure(ErrorCode error) {
   Opened opened;
@@ -44,9 +24,8 @@ Opened failure(ErrorCode error) {
 
 File standard(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
-  FileIdentity identity;
-  if (!identity_of(handle, identity)) identity = {};
-  return File::borrowed(portable(handle), identity, GetFileType(handle) == FILE_TYPE_DISK);
+  return File::borrowed(portable(handle), identity_of(handle),
+                        GetFileType(handle) == FILE_TYPE_DISK);
 }
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -60,6 +39,22 @@ OVERLAPPED far_past_the_end() {
 }
 
 }  // namespace
+
+FileIdentity identity_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) return {};
+  return {
+      true, information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+Opened take_handle(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE) return failure(GetLastError());
+  Opened opened;
+  opened.file =
+      File::owned(portable(handle), identity_of(handle), GetFileType(handle) == FILE_TYPE_DISK);
+  return opened;
+}
 
 std::vector<Path> command_line_arguments(int /*argc*/, char* /*argv*/[]) {
   // The arguments as the system keeps them, in UTF-16: argv holds them in
@@ -122,12 +117,8 @@ bool File::close() {
 Opened open_for_reading(const Path& path, PipeWait /*wait*/) {
   // Opening a pipe never waits here: with no writer the open fails.
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
-  const HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_READ, share_all, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return failure(GetLastError());
-  Opened opened;
-  opened.file = owned(file);
-  return opened;
+  return take_handle(CreateFileW(long_path(path).c_str(), GENERIC_READ, share_all, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 FileState state_of(const File& file) {
@@ -149,23 +140,19 @@ FileState state_of(const File& file) {
 
 FileIdentity identity_at(const Path& path) {
   // No access asked: only what the file is, which even a file in use gives.
-  const HANDLE handle = CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  FileIdentity identity;
-  if (!identity_of(handle, identity)) identity = {};
-  CloseHandle(handle);
-  return identity;
+  return take_handle(CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr))
+      .file.identity();
 }
 
 Path resolved_path(const Path& path) {
-  const HANDLE handle = CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
+  const Opened opened =
+      take_handle(CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!opened.file.is_open()) return {};
   std::wstring full(32768, L'\0');
-  const DWORD length =
-      GetFinalPathNameByHandleW(handle, full.data(), static_cast<DWORD>(full.size()), 0);
-  CloseHandle(handle);
+  const DWORD length = GetFinalPathNameByHandleW(native(opened.file), full.data(),
+                                                 static_cast<DWORD>(full.size()), 0);
   if (length == 0 || length >= full.size()) return {};
   full.resize(length);
   return full;
@@ -183,9 +170,8 @@ Opened open_for_writing(const Path& path) {
     file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  if (file == INVALID_HANDLE_VALUE) return failure(GetLastError());
-  Opened opened;
-  opened.file = owned(file);
+  Opened opened = take_handle(file);
+  if (!opened.file.is_open()) return opened;
   // Windows gives no plain answer to whether an access list lets this
   // account write a file but not read it, so such a file is not told apart.
   opened.start_access =

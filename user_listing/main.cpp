@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  auto users = report::DataFile::open(arguments[0]);
+  auto users = report::DataFile::open(arguments[0]).file;
   if (!users) {
     (void)report::write_message("Can't open user file\n");
     return 0;

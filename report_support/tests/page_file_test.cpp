@@ -41,7 +41,7 @@ TEST(PageFile, NeverEmptiesTheDataFileWhateverThePathLooksLike) {
   std::filesystem::create_symlink(data_path, folder / "soft.bbs");
   std::filesystem::create_symlink(folder / "soft.bbs", folder / "softer.bbs");
 
-  auto data = report::DataFile::open(data_path);
+  auto data = report::DataFile::open(data_path).file;
   ASSERT_TRUE(data);
   for (const std::string& report_path : {data_path, folder / "./user.bbs", folder / "hard.bbs",
                                          folder / "soft.bbs", folder / "softer.bbs"}) {

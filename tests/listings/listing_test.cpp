@@ -92,7 +92,9 @@ class ListingPage : public testing::TestWithParam<Listing> {
   // bytes and read 1000 bytes at a time, with its clock stamp masked.
   std::string page_of(const std::string& data, std::size_t buffer_size) {
     write_file(folder / "data.bbs", data);
-    auto data_file = report::DataFile::open((folder / "data.bbs").c_str(), 1000);
+    auto data_file =
+        report::DataFile::open(folder / "data.bbs", report::platform::PipeWait::for_writer, 1000)
+            .file;
     if (!data_file) throw std::runtime_error("cannot open the data file");
     const char* code_page = GetParam().code_page;
     return mask_stamp(render(
@@ -140,7 +142,7 @@ TEST(ListingRow, AFieldFilledToItsEndShowsNothingPastIt) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
     write_file(folder / "data.bbs", c.data);
-    auto data_file = report::DataFile::open((folder / "data.bbs").c_str());
+    auto data_file = report::DataFile::open(folder / "data.bbs").file;
     ASSERT_TRUE(data_file);
     const std::string page = render([&](report::PageWriter& out) { c.write(*data_file, out); });
     for (const std::string& text : {std::string(36, 'N'), std::string(36, 'L')}) {

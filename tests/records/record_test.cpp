@@ -156,7 +156,7 @@ TEST(Record, OneRecordPerWholeRecordInTheFile) {
       testing_support::ScratchFolder folder;
       testing_support::write_file(folder / kind.name, bytes);
 
-      auto file = report::DataFile::open((folder / kind.name).c_str());
+      auto file = report::DataFile::open((folder / kind.name).c_str()).file;
       ASSERT_TRUE(file);
       EXPECT_EQ(kind.numbers_read(*file), expected);
     }
