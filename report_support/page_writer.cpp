@@ -52,7 +52,7 @@ char* BoundedWriter::put_stop(char* at, unsigned char byte) const {
 }
 
 void BoundedWriter::outgrew_room(std::size_t written, std::size_t room) {
-  std::fprintf(stderr, "a piece of %zu bytes was written into room for %zu\n", written, room);
+  (void)std::fprintf(stderr, "a piece of %zu bytes was written into room for %zu\n", written, room);
   std::abort();
 }
 
