@@ -78,9 +78,9 @@ consteval auto fixed_text(const char (&... parts)[Sizes]) {
 
 // Writes one piece of a page whose greatest length is known in advance (a
 // row) straight into the page writer's buffer, with no check per part: the
-// room was made once for the whole piece (checked afterwards where
-// checks_room). Given out by PageWriter::write_bounded only; each write is
-// as the page writer's own.
+// room was made once for the whole piece (report::write_row checks each of
+// its pieces where checks_room). Given out by PageWriter::write_bounded
+// only; each write is as the page writer's own.
 class BoundedWriter {
  public:
   // The most bytes the value of a text field `width` bytes wide takes in a
@@ -191,12 +191,8 @@ class PageWriter {
   // written this way by report::write_row, which works out `longest`.
   template <class Write>
   void write_bounded(std::size_t longest, Write&& write) {
-    char* const start = reserve(longest + BoundedWriter::slack);
-    BoundedWriter out(start, to_utf8_);
+    BoundedWriter out(reserve(longest + BoundedWriter::slack), to_utf8_);
     write(out);
-    if constexpr (checks_room) {
-      BoundedWriter::check_within(static_cast<std::size_t>(out.at_ - start), longest);
-    }
     commit(out.at_);
   }
 

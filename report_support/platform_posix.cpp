@@ -43,6 +43,12 @@ Opened failure(int error) {
   return opened;
 }
 
+// A file time as nanoseconds since the epoch.
+std::uint64_t nanoseconds(const timespec& time) {
+  return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(time.tv_nsec);
+}
+
 File standard(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return File::borrowed(fd, {}, false);
@@ -99,11 +105,6 @@ Opened open_for_reading(const Path& path, PipeWait wait) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failure(errno);
   return opened;
-}
-
-std::uint64_t nanoseconds(const timespec& time) {
-  return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u +
-         static_cast<std::uint64_t>(time.tv_nsec);
 }
 
 FileState state_of(const File& file) {
