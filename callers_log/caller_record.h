@@ -15,23 +15,24 @@
 namespace callers_log {
 
 struct CallerRecord {
-  static constexpr std::size_t stored_size = layout::caller::record_size;
-
   report::RecordText<layout::caller::name.width> name;
   report::RecordText<layout::caller::location.width> location;
   report::PackedDate call_date = 0;
   report::PackedTime call_time = 0;
   std::uint16_t call_count = 0;
 
-  // Fills `call` from a record's bytes. Inline, so that reading a file
-  // decodes each record in the reading loop, in place.
-  static void decode(std::span<const unsigned char, stored_size> bytes, CallerRecord& call) {
+  // Fills `call` from the bytes of a record laid out as `records`, the
+  // callers log's one layout. Inline, so that reading a file decodes each
+  // record in the reading loop, in place.
+  template <const layout::Layout& records = layout::caller::records>
+  static void decode(std::span<const unsigned char, records.record_size> bytes,
+                     CallerRecord& call) {
     namespace field = layout::caller;
-    layout::read_text<field::name>(bytes, call.name.stored());
-    layout::read_text<field::location>(bytes, call.location.stored());
-    layout::read_word<field::call_date>(bytes, call.call_date);
-    layout::read_word<field::call_time>(bytes, call.call_time);
-    layout::read_word<field::call_count>(bytes, call.call_count);
+    layout::read_text<field::name, records>(bytes, call.name.stored());
+    layout::read_text<field::location, records>(bytes, call.location.stored());
+    layout::read_word<field::call_date, records>(bytes, call.call_date);
+    layout::read_word<field::call_time, records>(bytes, call.call_time);
+    layout::read_word<field::call_count, records>(bytes, call.call_count);
   }
 };
 

@@ -7,8 +7,8 @@
 // whole, or the log could not be read to its end, it says so instead and
 // ends with -1.
 #include "callers_log.h"
+#include "data_file_kind.h"
 #include "report_support.h"
-#include "user_layout.h"
 
 int main(int argc, char* argv[]) {
   report::report_failed_writes_as_errors();
@@ -25,8 +25,10 @@ int main(int argc, char* argv[]) {
     (void)report::write_message("Can't open callers.bbs\n");
     return 0;
   }
-  // Read as calls, a user file would show parts of its users' passwords.
-  if (layout::user::starts_as_user_file(calls->first_bytes(layout::user::record_size))) {
+  // Read as calls, a user file of either layout would show parts of its
+  // users' passwords, whatever its size.
+  if (layout::user_layout_marked(calls->first_bytes(layout::bytes_telling_the_layout)) !=
+      nullptr) {
     (void)report::write_message("callers.bbs is the user file; nothing written\n");
     return 0;
   }

@@ -3,9 +3,8 @@
 
 #include <span>
 
-#include "caller_layout.h"
 #include "data_file.h"
-#include "user_layout.h"
+#include "data_file_kind.h"
 
 namespace publish {
 namespace {
@@ -14,6 +13,7 @@ namespace {
 // ASCII letters in lower case, other bytes as they are.
 template <const layout::Field& field>
 std::string name_key(std::span<const unsigned char> record) {
+  static_assert(field.offset == field.unix_offset, "a name lies where it does in every layout");
   std::string key;
   for (std::size_t at = field.offset; at < field.offset + field.width && record[at] != 0; ++at) {
     const unsigned char c = record[at];
@@ -22,15 +22,26 @@ std::string name_key(std::span<const unsigned char> record) {
   return key;
 }
 
-bool is_left_out(std::span<const unsigned char, layout::user::record_size> user) {
-  return (layout::read_flags<layout::user::flags>(user) & layout::user::not_in_user_list) != 0 ||
-         (layout::read_flags<layout::user::deletion_flags>(user) & layout::user::deleted) != 0;
+template <const layout::Layout& records>
+bool is_left_out(std::span<const unsigned char, records.record_size> user) {
+  namespace field = layout::user;
+  return (layout::read_flags<field::flags, records>(user) & field::not_in_user_list) != 0 ||
+         (layout::read_flags<field::deletion_flags, records>(user) &
+          field::deleted_in_either_order) != 0;
+}
+
+// A user record of either layout, told by its size.
+bool is_left_out(std::span<const unsigned char> user) {
+  using layout::user::packed;
+  using layout::user::unix_port;
+  return user.size() == unix_port.record_size
+             ? is_left_out<unix_port>(user.first<unix_port.record_size>())
+             : is_left_out<packed>(user.first<packed.record_size>());
 }
 
 bool learn_and_list(void* context, std::span<const unsigned char> record) {
   auto& names = *static_cast<UserNames*>(context);
-  const auto user = record.first<layout::user::record_size>();
-  const bool left_out = is_left_out(user);
+  const bool left_out = is_left_out(record);
   auto& learnt = left_out ? names.left_out : names.listed;
   for (std::string key :
        {name_key<layout::user::name>(record), name_key<layout::user::alias>(record)}) {
@@ -69,14 +80,16 @@ std::optional<std::string> learn_user_names(const report::platform::Path& path, 
   report::DataFile& users = *opened.file;
   const report::platform::FileState state = users.state();
   if (!state.regular) return printable + " is not a regular file";
-  if (state.size % layout::user::record_size != 0 ||
-      (state.size > 0 &&
-       !layout::user::starts_as_user_file(users.first_bytes(layout::user::record_size)))) {
+  const layout::Layout* marked =
+      layout::user_layout_marked(users.first_bytes(layout::bytes_telling_the_layout));
+  if (state.size > 0 && (marked == nullptr || !layout::holds_whole_records(state.size, *marked))) {
     return printable + " is not a user file";
   }
+  // An empty file holds no users in either layout.
+  const std::size_t record_size = (marked != nullptr ? *marked : layout::user::packed).record_size;
   const report::RecordFilter learn = listed_users(names);
-  for (auto user = users.next_record(layout::user::record_size); !user.empty();
-       user = users.next_record(layout::user::record_size)) {
+  for (auto user = users.next_record(record_size); !user.empty();
+       user = users.next_record(record_size)) {
     (void)learn.lets_through(user);
   }
   if (users.read_failed()) {

@@ -9,14 +9,12 @@
 // standard error (exit 1); a wrong command line exits 2 with nothing done.
 #include <string_view>
 
-#include "caller_layout.h"
 #include "callers_log.h"
 #include "console.h"
 #include "options.h"
 #include "page_file.h"
 #include "platform.h"
 #include "publish_page.h"
-#include "user_layout.h"
 #include "user_listing.h"
 
 namespace {
@@ -39,10 +37,16 @@ int answer(std::string_view text) {
   return 1;
 }
 
-const publish::PageKind user_page{"user.htm", user_listing::write_page, layout::user::record_size,
+// The callers log has one layout, whichever build of the BBS wrote it.
+void write_callers_page(report::DataFile& calls, report::PageWriter& page,
+                        const layout::Layout& /*records*/, const report::RecordFilter& filter) {
+  callers_log::write_page(calls, page, filter);
+}
+
+const publish::PageKind user_page{"user.htm", user_listing::write_page,
                                   publish::DataKind::user_file};
-const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
-                                     layout::caller::record_size, publish::DataKind::callers_log};
+const publish::PageKind callers_page{"callers.htm", write_callers_page,
+                                     publish::DataKind::callers_log};
 
 // What becomes of both pages when the run cannot publish either.
 std::string both_kept_or_not(const publish::WebFolder& folder) {
@@ -100,6 +104,7 @@ int main(int argc, char* argv[]) {
   const publish::PublishRequest users{
       &user_page,
       options.user_file,
+      options.callers_log,
       options.code_page,
       0,
       leave_out ? publish::listed_users(names) : report::RecordFilter{},
@@ -107,6 +112,7 @@ int main(int argc, char* argv[]) {
   const publish::PublishRequest calls{
       &callers_page,
       options.callers_log,
+      options.user_file,
       options.code_page,
       options.calls,
       leave_out ? publish::shown_calls(names) : report::RecordFilter{},

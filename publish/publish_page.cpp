@@ -3,8 +3,7 @@
 
 #include <random>
 
-#include "caller_layout.h"
-#include "user_layout.h"
+#include "data_file_kind.h"
 
 namespace publish {
 namespace {
@@ -96,41 +95,69 @@ struct Reading {
 Reading changed() { return {true, std::nullopt}; }
 Reading kept_because(std::string problem) { return {false, std::move(problem)}; }
 
-std::string records_of(const PageKind& kind) {
-  return std::to_string(kind.record_size) +
-         (kind.data_kind == DataKind::user_file ? "-byte user records" : "-byte calls");
+// Whether the file at `path` is, by the mark of its first record, a user
+// file of either layout; false when it cannot be read or is not a regular
+// file (a pipe is not read from: its bytes are another reader's).
+bool is_user_file(const Path& path) {
+  report::OpenedDataFile opened = report::DataFile::open(path, report::platform::PipeWait::never);
+  return opened.file && opened.file->state().regular &&
+         layout::user_layout_marked(opened.file->first_bytes(layout::bytes_telling_the_layout)) !=
+             nullptr;
 }
 
-// Why `data` cannot make the page `kind`, from its first bytes and its state
-// before reading; nothing when it can.
-std::optional<std::string> wrong_kind(report::DataFile& data,
-                                      const report::platform::FileState& state,
-                                      const PageKind& kind, const std::string& data_path) {
-  const bool user_file =
-      layout::user::starts_as_user_file(data.first_bytes(layout::user::record_size));
-  const bool whole = state.size % kind.record_size == 0;
+// What a data file can make its page from: the layout its records are read
+// in, or why it cannot make the page.
+struct DataCheck {
+  const layout::Layout* records = nullptr;
+  std::optional<std::string> problem;
+};
+
+DataCheck refused(std::string problem) { return {nullptr, std::move(problem)}; }
+
+std::string user_records(std::size_t size) {
+  return std::to_string(size) + "-byte user records";
+}
+
+// Whether `data`, in its state `state` before reading, can make the page of
+// `request`, by the one rule of what a data file is.
+DataCheck check_kind(report::DataFile& data, const report::platform::FileState& state,
+                     const PublishRequest& request, const std::string& data_path) {
+  const layout::Layout* marked =
+      layout::user_layout_marked(data.first_bytes(layout::bytes_telling_the_layout));
   const std::string holds = data_path + " holds " + std::to_string(state.size) + " bytes";
-  if (kind.data_kind == DataKind::user_file) {
-    const bool callers_log = state.size % layout::caller::record_size == 0;
-    const std::string swapped =
-        callers_log
-            ? " (it looks like a callers log: were the two files given the wrong way round?)"
-            : "";
-    if (!whole) return holds + ", not a whole number of " + records_of(kind) + swapped;
-    if (!user_file && data.position() > 0) {
-      return data_path +
-             " is not a user file of this BBS: its first record lacks the length mark " +
-             std::to_string(layout::user::length_mark_value) + " at byte " +
-             std::to_string(layout::user::length_mark.offset) + swapped;
+  if (request.kind->data_kind == DataKind::user_file) {
+    // An empty file makes a page with an empty table.
+    if (state.size == 0) return {&layout::user::packed, std::nullopt};
+    if (marked == nullptr) {
+      const std::string swapped =
+          is_user_file(request.other_data_file_path)
+              ? ", and the callers log given is one (were the two files given the wrong way "
+                "round?)"
+              : "";
+      return refused(data_path + " is not a user file of this BBS: its first record carries the " +
+                     "length mark " + std::to_string(layout::user::length_mark_value) +
+                     " neither at byte " +
+                     std::to_string(layout::user::packed.offset_of(layout::user::length_mark)) +
+                     " (" + user_records(layout::user::packed.record_size) + ") nor at byte " +
+                     std::to_string(layout::user::unix_port.offset_of(layout::user::length_mark)) +
+                     " (" + user_records(layout::user::unix_port.record_size) + ")" + swapped);
     }
-    return std::nullopt;
+    if (!layout::holds_whole_records(state.size, *marked)) {
+      return refused(holds + ", not a whole number of " + user_records(marked->record_size));
+    }
+    return {marked, std::nullopt};
   }
-  if (user_file) {
-    return data_path +
-           " is a user file, not a callers log (were the two files given the wrong way round?)";
+  if (marked != nullptr) {
+    const std::string mix_up = is_user_file(request.other_data_file_path)
+                                   ? " (was the user file given twice?)"
+                                   : " (were the two files given the wrong way round?)";
+    return refused(data_path + " is a user file, not a callers log" + mix_up);
   }
-  if (!whole) return holds + ", not a whole number of " + records_of(kind);
-  return std::nullopt;
+  if (!layout::holds_whole_records(state.size, layout::caller::records)) {
+    return refused(holds + ", not a whole number of " +
+                   std::to_string(layout::caller::records.record_size) + "-byte calls");
+  }
+  return {&layout::caller::records, std::nullopt};
 }
 
 // One reading of the data file into a new page, published when the file
@@ -158,11 +185,17 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   // A pipe or a device can neither be checked for a whole, unchanging file
   // nor be known to end.
   if (!before.regular) return kept_because(data_path + " is not a regular file" + kept);
-  if (const auto problem = wrong_kind(data, before, kind, data_path)) {
-    return kept_because(*problem + kept);
+  // Cut as its first bytes were read, the file is read again.
+  if (data.first_bytes(layout::bytes_telling_the_layout).size() <
+          std::min<unsigned long long>(before.size, layout::bytes_telling_the_layout) &&
+      !data.read_failed()) {
+    return changed();
   }
+  const DataCheck check = check_kind(data, before, request, data_path);
+  if (check.problem) return kept_because(*check.problem + kept);
+  const layout::Layout& records = *check.records;
   if (request.last_records > 0 &&
-      !data.skip_to_last_records(request.last_records, kind.record_size, request.filter)) {
+      !data.skip_to_last_records(request.last_records, records.record_size, request.filter)) {
     return kept_because("cannot take the last calls of " + data_path +
                         because(report::platform::last_error()) + kept);
   }
@@ -182,7 +215,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
 
   report::PageWriter page(new_file->take_file());
   if (request.code_page != nullptr) page.convert_record_text(request.code_page->to_utf8);
-  kind.write_page(data, page, request.filter);
+  kind.write_page(data, page, records, request.filter);
   if (data.read_failed()) {
     return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
   }

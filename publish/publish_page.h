@@ -12,28 +12,30 @@
 #include "data_file.h"
 #include "left_out_users.h"
 #include "page_writer.h"
+#include "record_layout.h"
 #include "web_folder.h"
 
 namespace publish {
 
 // What a data file must be to make a page from.
 enum class DataKind {
-  user_file,    // whole user records, the first one carrying the BBS's length mark
-  callers_log,  // whole calls, and not a user file
+  user_file,    // whole user records of the layout its first record's length mark names
+  callers_log,  // whole calls, and no user file of either layout
 };
 
 // One of the two pages, and how it is made.
 struct PageKind {
   const char* page_name;  // "user.htm"
+  // Writes the page from `data`, read as records of `records`.
   void (*write_page)(report::DataFile& data, report::PageWriter& page,
-                     const report::RecordFilter& filter);
-  std::size_t record_size;
+                     const layout::Layout& records, const report::RecordFilter& filter);
   DataKind data_kind;
 };
 
 struct PublishRequest {
   const PageKind* kind = nullptr;
   Path data_file_path;
+  Path other_data_file_path;  // the run's other data file, to tell a mix-up of the two
   const CodePage* code_page = nullptr;  // convert the page to UTF-8 from it; null: bytes as stored
   unsigned long long last_records = 0;  // only the last this many records shown; 0: all
   report::RecordFilter filter;          // the records shown; by default every one

@@ -108,25 +108,26 @@ struct OpenedDataFile {
   platform::ErrorCode error = 0;
 };
 
-// Reads the next whole record of Record::stored_size bytes and decodes it
-// into `record` with Record::decode. False at the end of the file, on a
-// trailing part-record or on a read error; `record` is then left as it was.
-template <typename Record>
+// Reads the next whole record laid out as `records` (a record layout: its
+// record_size bytes) and decodes it into `record` with Record::decode for
+// that layout. False at the end of the file, on a trailing part-record or on
+// a read error; `record` is then left as it was.
+template <const auto& records, typename Record>
 bool read_record(DataFile& file, Record& record) {
-  const auto bytes = file.next_record(Record::stored_size);
+  const auto bytes = file.next_record(records.record_size);
   if (bytes.empty()) return false;
-  Record::decode(bytes.template first<Record::stored_size>(), record);
+  Record::template decode<records>(bytes.template first<records.record_size>(), record);
   return true;
 }
 
 // The same, for the next whole record that `filter` lets through.
-template <typename Record>
+template <const auto& records, typename Record>
 bool read_record(DataFile& file, Record& record, const RecordFilter& filter) {
   for (;;) {
-    const auto bytes = file.next_record(Record::stored_size);
+    const auto bytes = file.next_record(records.record_size);
     if (bytes.empty()) return false;
     if (filter.lets_through(bytes)) {
-      Record::decode(bytes.template first<Record::stored_size>(), record);
+      Record::template decode<records>(bytes.template first<records.record_size>(), record);
       return true;
     }
   }

@@ -5,6 +5,7 @@
 // Refusals are reported on the console and end with status 0. A completed
 // run ends with 0 when the whole user file was read and the whole page
 // reached the file, and with -1 otherwise.
+#include "data_file_kind.h"
 #include "report_support.h"
 #include "user_listing.h"
 
@@ -30,7 +31,11 @@ int main(int argc, char* argv[]) {
   }
   report::PageWriter& page = *created.page;
 
-  user_listing::write_page(*users, page);
+  // A file whose first record carries neither layout's mark is read in the
+  // DOS, OS/2 and Windows layout, 460 bytes a record.
+  const layout::Layout* marked =
+      layout::user_layout_marked(users->first_bytes(layout::bytes_telling_the_layout));
+  user_listing::write_page(*users, page, marked != nullptr ? *marked : layout::user::packed);
   const bool read_whole = !users->read_failed();
   users->close();
   const bool written_whole = page.close();

@@ -54,22 +54,33 @@ inline void write_row(report::PageWriter& page, const UserRecord& user) {
       row::Fixed<between_centred>{}, row::Date{user.last_call_date}, row::Fixed<after_last_call>{});
 }
 
-}  // namespace
-
-void write_page(report::DataFile& users, report::PageWriter& page,
+// One loop for each layout, so that no record asks which layout it has.
+template <const layout::Layout& records>
+void write_rows(report::DataFile& users, report::PageWriter& page,
                 const report::RecordFilter& filter) {
-  report::write_page_open(page, "User Listing");
-  write_table_start(page);
   UserRecord user;
   // Without a filter the loop has nothing to ask of each record.
   if (filter.shows == nullptr) {
-    while (!page.failed() && report::read_record(users, user)) write_row(page, user);
+    while (!page.failed() && report::read_record<records>(users, user)) write_row(page, user);
   } else {
-    while (!page.failed() && report::read_record(users, user, filter)) write_row(page, user);
+    while (!page.failed() && report::read_record<records>(users, user, filter)) {
+      write_row(page, user);
+    }
+  }
+}
+
+}  // namespace
+
+void write_page(report::DataFile& users, report::PageWriter& page, const layout::Layout& records,
+                const report::RecordFilter& filter) {
+  report::write_page_open(page, "User Listing");
+  write_table_start(page);
+  if (records.record_size == layout::user::unix_port.record_size) {
+    write_rows<layout::user::unix_port>(users, page, filter);
+  } else {
+    write_rows<layout::user::packed>(users, page, filter);
   }
   report::write_page_close(page, report::PageNotice::with);
 }
-
-void write_page(report::DataFile& users, report::PageWriter& page) { write_page(users, page, {}); }
 
 }  // namespace user_listing

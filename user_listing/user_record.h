@@ -1,7 +1,7 @@
 // File: user_record.h
 //
 // What the listing shows of one record of the user file, decoded field by
-// field by the layout in user_layout.h.
+// field by either layout in user_layout.h.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,6 @@ namespace user_listing {
 
 // Holds no password: the listing never copies it out of a record.
 struct UserRecord {
-  static constexpr std::size_t stored_size = layout::user::record_size;
-
   report::RecordText<layout::user::name.width> name;
   report::RecordText<layout::user::location.width> location;
   report::RecordText<layout::user::alias.width> alias;
@@ -26,17 +24,19 @@ struct UserRecord {
   report::PackedDate first_call_date = 0;
   std::uint16_t security_level = 0;
 
-  // Fills `user` from a record's bytes. Inline, so that reading a file
-  // decodes each record in the reading loop, in place.
-  static void decode(std::span<const unsigned char, stored_size> bytes, UserRecord& user) {
+  // Fills `user` from the bytes of a record laid out as `records`, one of
+  // the user file's layouts. Inline, so that reading a file decodes each
+  // record in the reading loop, in place.
+  template <const layout::Layout& records>
+  static void decode(std::span<const unsigned char, records.record_size> bytes, UserRecord& user) {
     namespace field = layout::user;
-    layout::read_text<field::name>(bytes, user.name.stored());
-    layout::read_text<field::location>(bytes, user.location.stored());
-    layout::read_text<field::alias>(bytes, user.alias.stored());
-    layout::read_word<field::call_count>(bytes, user.call_count);
-    layout::read_word<field::last_call_date>(bytes, user.last_call_date);
-    layout::read_word<field::first_call_date>(bytes, user.first_call_date);
-    layout::read_word<field::security_level>(bytes, user.security_level);
+    layout::read_text<field::name, records>(bytes, user.name.stored());
+    layout::read_text<field::location, records>(bytes, user.location.stored());
+    layout::read_text<field::alias, records>(bytes, user.alias.stored());
+    layout::read_word<field::call_count, records>(bytes, user.call_count);
+    layout::read_word<field::last_call_date, records>(bytes, user.last_call_date);
+    layout::read_word<field::first_call_date, records>(bytes, user.first_call_date);
+    layout::read_word<field::security_level, records>(bytes, user.security_level);
   }
 };
 

@@ -240,13 +240,16 @@ TEST_F(PublishProgram, UsersWhoAskedNotToBeListedAreLeftOutWithTheirCalls) {
       {"Dora Deleted", "Lima", "Ghost", "", 0, 0, 0, 0, 0, deleted},
       {"Sam Same", "Kiev", "Shared"},
       {"Hank Hidden", "Bern", "sHARED", "", 0, 0, 0, 0, not_in_user_list | 0x0F},
-      {"Otto Other Flags", "Riga", "Otto", "", 0, 0, 0, 0, 0xEF, 0xFFFE},
+      {"Otto Other Flags", "Riga", "Otto", "", 0, 0, 0, 0, 0xEF, 0xFEFE},
+      // Deleted, as the BBS's port on a big-endian host stores the word.
+      {"Bert Swapped", "Bonn", "Bert", "", 0, 0, 0, 0, 0, deleted << 8},
   };
-  const bool listed[] = {true, false, false, true, false, true};
-  const char* const every_caller[] = {"Ann Listed", "hugo hidden", "SHADOW", "Dora Deleted",
-                                      "Shared",     "Ghost",       "Otto",   "Hank Hidden",
-                                      "Someone",    "gHoSt",       "shadow "};
-  const bool shown[] = {true, false, false, false, true, false, true, false, true, false, true};
+  const bool listed[] = {true, false, false, true, false, true, false};
+  const char* const every_caller[] = {"Ann Listed", "hugo hidden", "SHADOW",  "Dora Deleted",
+                                      "Shared",     "Ghost",       "Otto",    "Hank Hidden",
+                                      "Someone",    "gHoSt",       "shadow ", "BERT"};
+  const bool shown[] = {true, false, false, false, true,  false,
+                        true, false, true,  false, true, false};
   std::string all_users;
   std::string listed_users;
   for (std::size_t i = 0; i < std::size(every_user); ++i) {
@@ -465,11 +468,12 @@ TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
   };
   const Case cases[] = {
       {calls, users,
-       "holds 5120 bytes, not a whole number of 460-byte user records (it looks like a callers "
-       "log: were the two files given the wrong way round?); user.htm kept",
+       "is not a user file of this BBS: its first record carries the length mark 23 neither at "
+       "byte 161 (460-byte user records) nor at byte 163 (468-byte user records), and the "
+       "callers log given is one (were the two files given the wrong way round?); user.htm kept",
        "is a user file, not a callers log (were the two files given the wrong way round?); "
        "callers.htm kept"},
-      {users, users, nullptr, "is a user file, not a callers log"},
+      {users, users, nullptr, "is a user file, not a callers log (was the user file given twice?)"},
       {folder / "wrong-mark.bbs", calls, "is not a user file of this BBS", nullptr},
       {folder / "users-and-part.bbs", folder / "calls-and-part.bbs",
        "holds 924 bytes, not a whole number of 460-byte user records",

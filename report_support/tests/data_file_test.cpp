@@ -89,11 +89,16 @@ TEST(DataFile, NextRecordGivesEveryWholeRecordAsStoredThroughAnyBlockSize) {
 
 // A record type of the test's own, decoded as the programs' records are:
 // where the record starts, as its first eight bytes say (little-endian).
+struct PlacedLayout {
+  std::size_t record_size;
+};
+constexpr PlacedLayout placed_layout{record_size};
+
 struct Placed {
-  static constexpr std::size_t stored_size = record_size;
   std::uint64_t offset = 0;
 
-  static void decode(std::span<const unsigned char, stored_size> bytes, Placed& record) {
+  template <const PlacedLayout& records>
+  static void decode(std::span<const unsigned char, records.record_size> bytes, Placed& record) {
     record.offset = 0;
     for (std::size_t i = 8; i-- > 0;) record.offset = record.offset << 8 | bytes[i];
   }
@@ -128,9 +133,9 @@ TEST(DataFile, ReadRecordDecodesTheRecordsAFilterLetsThroughInTurn) {
       for (std::size_t n = 0; n < count; n += step) expected.push_back(n * record_size);
       std::vector<std::uint64_t> read;
       Placed record;
-      while (report::read_record(*file, record, filter)) read.push_back(record.offset);
+      while (report::read_record<placed_layout>(*file, record, filter)) read.push_back(record.offset);
       EXPECT_EQ(read, expected);
-      EXPECT_FALSE(report::read_record(*file, record)) << "the end stays the end";
+      EXPECT_FALSE(report::read_record<placed_layout>(*file, record)) << "the end stays the end";
       EXPECT_EQ(record.offset, expected.back()) << "the last record read is left as it was";
     }
   }

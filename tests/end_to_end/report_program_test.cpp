@@ -114,7 +114,7 @@ const Program rostrix{
     testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT),
     hostile_user_file,
     many_users,
-    layout::user::record_size,
+    layout::user::packed.record_size,
     "user_listing.htm",
     "ROSTRIX 2.0.1 - Maximus User Report in HTML format\r\n"
     "Part of the QUORIX 1.0 report tools for Maximus BBS\r\n\r\n",
@@ -858,11 +858,11 @@ TEST(Rostrix, ReadsAUserFileOfOver4GiB) {
   // All-zero users in a hole, then one last user past 4 GiB.
   ScratchFolder folder;
   const std::string data_path = folder / "user.bbs";
-  constexpr std::uint64_t records = (std::uint64_t{1} << 32) / layout::user::record_size + 2;
+  constexpr std::uint64_t records = (std::uint64_t{1} << 32) / layout::user::packed.record_size + 2;
   const int fd = ::open(data_path.c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   const auto last = sample::encode_user({"Last User", "Past 4 GiB"});
-  const auto last_at = static_cast<off_t>((records - 1) * layout::user::record_size);
+  const auto last_at = static_cast<off_t>((records - 1) * layout::user::packed.record_size);
   ASSERT_EQ(::pwrite(fd, last.data(), last.size(), last_at), static_cast<ssize_t>(last.size()));
   ::close(fd);
 

@@ -15,6 +15,12 @@
 
 namespace {
 
+// The User Listing from users laid out as `records`.
+template <const layout::Layout& records>
+void write_users(report::DataFile& users, report::PageWriter& page) {
+  user_listing::write_page(users, page, records);
+}
+
 using testing_support::mask_stamp;
 using testing_support::read_file;
 using testing_support::render;
@@ -136,7 +142,7 @@ TEST(ListingRow, AFieldFilledToItsEndShowsNothingPastIt) {
     void (*write)(report::DataFile& data_file, report::PageWriter& page);
     const std::string& data;
   };
-  const Case cases[] = {{"user listing", user_listing::write_page, users},
+  const Case cases[] = {{"user listing", write_users<layout::user::packed>, users},
                         {"callers log", callers_log::write_page, calls}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,16 +158,16 @@ TEST(ListingRow, AFieldFilledToItsEndShowsNothingPastIt) {
   }
 }
 
-const Listing bundled_user_rows{"UserListing", user_listing::write_page, bundled_users};
+const Listing bundled_user_rows{"UserListing", write_users<layout::user::packed>, bundled_users};
 const Listing bundled_call_rows{"CallersLog", callers_log::write_page, bundled_calls};
-const Listing many_user_rows{"ManyUserRows", user_listing::write_page, many_users};
+const Listing many_user_rows{"ManyUserRows", write_users<layout::user::packed>, many_users};
 const Listing many_call_rows{"ManyCallRows", callers_log::write_page, many_calls};
 
-const Listing longest_user_rows_as_stored{"LongestUserRows", user_listing::write_page,
+const Listing longest_user_rows_as_stored{"LongestUserRows", write_users<layout::user::packed>,
                                           longest_rows<user_filled_with>};
 const Listing longest_call_rows_as_stored{"LongestCallRows", callers_log::write_page,
                                           longest_rows<call_filled_with>};
-const Listing longest_user_rows_in_utf8{"LongestUserRowsInUtf8", user_listing::write_page,
+const Listing longest_user_rows_in_utf8{"LongestUserRowsInUtf8", write_users<layout::user::packed>,
                                         longest_rows<user_filled_with>, "CP437"};
 const Listing longest_call_rows_in_utf8{"LongestCallRowsInUtf8", callers_log::write_page,
                                         longest_rows<call_filled_with>, "CP437"};

@@ -16,6 +16,7 @@ namespace {
 
 struct DocumentedField {
   std::size_t offset = 0;
+  std::size_t unix_offset = 0;  // the same as `offset` in a table of one layout
   std::size_t width = 0;
   std::string field;
   std::string column;
@@ -23,6 +24,7 @@ struct DocumentedField {
 
 struct DocumentedLayout {
   std::size_t record_size = 0;
+  std::size_t unix_record_size = 0;  // "(N from the BBS's Unix port)", or as record_size
   std::vector<DocumentedField> fields;
 };
 
@@ -36,8 +38,10 @@ std::size_t number_in(const std::string& text) {
   return static_cast<std::size_t>(std::stoul(text));
 }
 
-// The table after the line "`file`, N bytes a record:", one entry per row
-// after its header row.
+// The table after the line "`file`, N bytes a record:" (or "`file`, N bytes
+// a record (M from the BBS's Unix port):"), one entry per row after its
+// header row, whose offsets are in one column, or in two: "Offset" and
+// "Unix offset".
 DocumentedLayout documented_layout(const std::string& readme, const std::string& file) {
   const std::string lead = "`" + file + "`, ";
   std::istringstream lines(readme);
@@ -47,6 +51,9 @@ DocumentedLayout documented_layout(const std::string& readme, const std::string&
   DocumentedLayout layout;
   if (!lines) return layout;
   layout.record_size = number_in(line.substr(lead.size()));
+  const std::size_t unix_size = line.find('(');
+  layout.unix_record_size =
+      unix_size == std::string::npos ? layout.record_size : number_in(line.substr(unix_size + 1));
   bool in_table = false;
   while (std::getline(lines, line)) {
     if (!line.starts_with('|')) {
@@ -58,11 +65,13 @@ DocumentedLayout documented_layout(const std::string& readme, const std::string&
     std::vector<std::string> cells;
     std::istringstream row(line.substr(1));
     for (std::string cell; std::getline(row, cell, '|');) cells.push_back(trimmed(cell));
-    if (cells.size() != 4) {
-      ADD_FAILURE() << "not a row of four cells: " << line;
+    if (cells.size() == 4) cells.insert(cells.begin() + 1, cells[0]);
+    if (cells.size() != 5) {
+      ADD_FAILURE() << "not a row of four or five cells: " << line;
       continue;
     }
-    layout.fields.push_back({number_in(cells[0]), number_in(cells[1]), cells[2], cells[3]});
+    layout.fields.push_back(
+        {number_in(cells[0]), number_in(cells[1]), number_in(cells[2]), cells[3], cells[4]});
   }
   return layout;
 }
@@ -70,24 +79,27 @@ DocumentedLayout documented_layout(const std::string& readme, const std::string&
 TEST(ReadmeLayout, EveryFieldAsTheProgramsReadIt) {
   struct Case {
     std::string file;
-    std::size_t record_size;
+    const layout::Layout& records;
+    const layout::Layout& unix_records;
     std::span<const layout::Field> fields;
   };
   const Case cases[] = {
-      {"user.bbs", layout::user::record_size, layout::user::fields},
-      {"callers.bbs", layout::caller::record_size, layout::caller::fields},
+      {"user.bbs", layout::user::packed, layout::user::unix_port, layout::user::fields},
+      {"callers.bbs", layout::caller::records, layout::caller::records, layout::caller::fields},
   };
   const std::string readme = testing_support::read_file(README_FILE);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const DocumentedLayout documented = documented_layout(readme, c.file);
-    EXPECT_EQ(documented.record_size, c.record_size);
+    EXPECT_EQ(documented.record_size, c.records.record_size);
+    EXPECT_EQ(documented.unix_record_size, c.unix_records.record_size);
     ASSERT_EQ(documented.fields.size(), c.fields.size());
     for (std::size_t i = 0; i < c.fields.size(); ++i) {
       const layout::Field& field = c.fields[i];
       const DocumentedField& row = documented.fields[i];
       SCOPED_TRACE(field.name);
-      EXPECT_EQ(row.offset, field.offset);
+      EXPECT_EQ(row.offset, c.records.offset_of(field));
+      EXPECT_EQ(row.unix_offset, c.unix_records.offset_of(field));
       EXPECT_EQ(row.width, field.width);
       EXPECT_EQ(row.field,
                 std::string(field.name) + (field.kind == layout::Kind::text ? " (text)" : ""));
