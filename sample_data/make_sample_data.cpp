@@ -1,15 +1,20 @@
 // make_sample_data: writes realistic Maximus data files for trying out and
 // measuring the report programs.
 //
-//   make_sample_data users   PATH [COUNT]
-//   make_sample_data callers PATH [COUNT]
-//   make_sample_data add-user PATH NAME LOCATION ALIAS PASSWORD CALLS LAST FIRST LEVEL
-//   make_sample_data add-call PATH NAME LOCATION DATE TIME CALLS
+//   make_sample_data users      PATH [COUNT]
+//   make_sample_data unix-users PATH [COUNT]
+//   make_sample_data callers    PATH [COUNT]
+//   make_sample_data add-user      PATH NAME LOCATION ALIAS PASSWORD CALLS LAST FIRST LEVEL
+//   make_sample_data add-unix-user PATH NAME LOCATION ALIAS PASSWORD CALLS LAST FIRST LEVEL
+//   make_sample_data add-call      PATH NAME LOCATION DATE TIME CALLS
 //
 // Without COUNT it writes the bundled sample: a few dozen records that also
 // show the awkward cases (markup in text, CP437 letters, a name that fills
 // its whole field). With COUNT it writes that many ordinary records. The
-// add- forms append one record made of the arguments (text as raw bytes,
+// users come as the BBS's DOS, OS/2 and Windows builds lay them out
+// (460-byte records), and the unix- forms write the same users as its Unix
+// port does (468-byte records). The add- forms append one record made of
+// the arguments (text as raw bytes,
 // numbers as decimal words), with the bytes no listing reads set to 0xEE:
 // tools in other languages build their fixtures with them, so the record
 // layouts are written down in one place only. The output depends on
@@ -168,16 +173,19 @@ struct RecordWriter {
 
 constexpr std::size_t bundled_count = 40;
 
+template <const layout::Layout& records>
 void write_users(RecordWriter& writer, std::size_t count, bool bundled) {
   Random random;
   std::size_t written = 0;
   if (bundled) {
     for (const auto& user : bundled_users()) {
-      writer.add(sample::encode_user(user));
+      writer.add(sample::encode_user<records>(user));
       ++written;
     }
   }
-  for (; written < count; ++written) writer.add(sample::encode_user(ordinary_user(random)));
+  for (; written < count; ++written) {
+    writer.add(sample::encode_user<records>(ordinary_user(random)));
+  }
 }
 
 void write_calls(RecordWriter& writer, std::size_t count, bool bundled) {
@@ -202,10 +210,11 @@ std::uint16_t word(const char* text) {
 
 // Appends one record made of the arguments after PATH.
 int add_record(int argc, char* argv[]) {
-  const bool user = std::strcmp(argv[1], "add-user") == 0;
+  const bool unix_user = std::strcmp(argv[1], "add-unix-user") == 0;
+  const bool user = unix_user || std::strcmp(argv[1], "add-user") == 0;
   if (argc != (user ? 11 : 8)) {
-    (void)std::fputs(user ? "usage: make_sample_data add-user PATH NAME LOCATION ALIAS PASSWORD "
-                            "CALLS LAST FIRST LEVEL\n"
+    (void)std::fputs(user ? "usage: make_sample_data add-user|add-unix-user PATH NAME LOCATION "
+                            "ALIAS PASSWORD CALLS LAST FIRST LEVEL\n"
                           : "usage: make_sample_data add-call PATH NAME LOCATION DATE TIME CALLS\n",
                      stderr);
     return 2;
@@ -213,10 +222,10 @@ int add_record(int argc, char* argv[]) {
   std::string bytes;
   constexpr unsigned char unread = 0xEE;
   if (user) {
-    sample::append_record(bytes,
-                          sample::encode_user({argv[3], argv[4], argv[5], argv[6], word(argv[7]),
-                                               word(argv[8]), word(argv[9]), word(argv[10])},
-                                              unread));
+    sample::append_user(bytes, unix_user ? layout::user::unix_port : layout::user::packed,
+                        {argv[3], argv[4], argv[5], argv[6], word(argv[7]), word(argv[8]),
+                         word(argv[9]), word(argv[10])},
+                        unread);
   } else {
     sample::append_record(
         bytes, sample::encode_call({argv[3], argv[4], word(argv[5]), word(argv[6]), word(argv[7])},
@@ -234,14 +243,18 @@ int add_record(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc >= 2 &&
-      (std::strcmp(argv[1], "add-user") == 0 || std::strcmp(argv[1], "add-call") == 0)) {
+  if (argc >= 2 && (std::strcmp(argv[1], "add-user") == 0 ||
+                    std::strcmp(argv[1], "add-unix-user") == 0 ||
+                    std::strcmp(argv[1], "add-call") == 0)) {
     return add_record(argc, argv);
   }
-  if (argc < 3 || argc > 4 ||
-      (std::strcmp(argv[1], "users") != 0 && std::strcmp(argv[1], "callers") != 0)) {
-    (void)std::fputs("usage: make_sample_data users|callers PATH [COUNT], or add-user|add-call\n",
-                     stderr);
+  const bool users = argc >= 2 && std::strcmp(argv[1], "users") == 0;
+  const bool unix_users = argc >= 2 && std::strcmp(argv[1], "unix-users") == 0;
+  if (argc < 3 || argc > 4 || !(users || unix_users || std::strcmp(argv[1], "callers") == 0)) {
+    (void)std::fputs(
+        "usage: make_sample_data users|unix-users|callers PATH [COUNT], or "
+        "add-user|add-unix-user|add-call\n",
+        stderr);
     return 2;
   }
   const bool bundled = argc == 3;
@@ -252,8 +265,10 @@ int main(int argc, char* argv[]) {
     std::perror(argv[2]);
     return 1;
   }
-  if (std::strcmp(argv[1], "users") == 0) {
-    write_users(writer, count, bundled);
+  if (users) {
+    write_users<layout::user::packed>(writer, count, bundled);
+  } else if (unix_users) {
+    write_users<layout::user::unix_port>(writer, count, bundled);
   } else {
     write_calls(writer, count, bundled);
   }

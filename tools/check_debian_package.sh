@@ -117,14 +117,18 @@ nothing_left() {
 pages() {
   local runner=("$1") programs=$2 out=$3
   if [ -z "$1" ]; then runner=(); fi
-  mkdir -p "$out/raw" "$out/web"
+  mkdir -p "$out/raw" "$out/web" "$out/web-unix"
   "${runner[@]}" "$programs/ROSTRIX" sample_data/user.bbs "$out/raw/user.htm" >"$out/ROSTRIX.out"
+  "${runner[@]}" "$programs/ROSTRIX" sample_data/unix-user.bbs "$out/raw/unix-user.htm" \
+    >"$out/ROSTRIX-unix.out"
   "${runner[@]}" "$programs/CALTRIX" sample_data/callers.bbs "$out/raw/callers.htm" \
     >"$out/CALTRIX.out"
   "${runner[@]}" "$programs/quorix-publish" --utf8 --calls 30 sample_data/user.bbs \
     sample_data/callers.bbs "$out/web"
+  "${runner[@]}" "$programs/quorix-publish" --calls 30 sample_data/unix-user.bbs \
+    sample_data/callers.bbs "$out/web-unix"
   local page
-  for page in "$out"/raw/*.htm "$out"/web/*.htm; do
+  for page in "$out"/raw/*.htm "$out"/web/*.htm "$out"/web-unix/*.htm; do
     sed -i 's|Status Report - [0-9/]* [0-9:]*|Status Report - STAMP|' "$page"
   done
 }

@@ -55,8 +55,10 @@ inline void write_row(report::PageWriter& page, const UserRecord& user) {
 }
 
 // One loop for each layout, so that no record asks which layout it has.
+// Flattened: with a loop for each layout, the compiler would otherwise call
+// each row rather than write it in the loop.
 template <const layout::Layout& records>
-void write_rows(report::DataFile& users, report::PageWriter& page,
+[[gnu::flatten]] void write_rows(report::DataFile& users, report::PageWriter& page,
                 const report::RecordFilter& filter) {
   UserRecord user;
   // Without a filter the loop has nothing to ask of each record.

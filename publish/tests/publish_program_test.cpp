@@ -248,47 +248,52 @@ TEST_F(PublishProgram, UsersWhoAskedNotToBeListedAreLeftOutWithTheirCalls) {
   const char* const every_caller[] = {"Ann Listed", "hugo hidden", "SHADOW",  "Dora Deleted",
                                       "Shared",     "Ghost",       "Otto",    "Hank Hidden",
                                       "Someone",    "gHoSt",       "shadow ", "BERT"};
-  const bool shown[] = {true, false, false, false, true,  false,
+  const bool shown[] = {true, false, false, false, true, false,
                         true, false, true,  false, true, false};
-  std::string all_users;
-  std::string listed_users;
-  for (std::size_t i = 0; i < std::size(every_user); ++i) {
-    sample::append_record(all_users, sample::encode_user(every_user[i]));
-    if (listed[i]) sample::append_record(listed_users, sample::encode_user(every_user[i]));
-  }
-  std::string all_calls;
-  std::string shown_calls;
-  std::string last_two_shown;
-  for (std::size_t i = 0; i < std::size(every_caller); ++i) {
-    const auto call =
-        sample::encode_call({every_caller[i], "Somewhere", 0, 0, static_cast<std::uint16_t>(i)});
-    sample::append_record(all_calls, call);
-    if (shown[i]) sample::append_record(shown_calls, call);
-  }
-  last_two_shown = shown_calls.substr(shown_calls.size() - 2 * layout::caller::record_size);
-  write_file(users, all_users);
-  write_file(calls, all_calls);
-  write_file(folder / "listed.bbs", listed_users);
-  write_file(folder / "shown.bbs", shown_calls);
-  write_file(folder / "last-two.bbs", last_two_shown);
+  // Each left out at its own layout's offsets.
+  for (const layout::Layout* records : layout::user::layouts) {
+    SCOPED_TRACE(testing::Message() << records->record_size << "-byte user records");
+    std::string all_users;
+    std::string listed_users;
+    for (std::size_t i = 0; i < std::size(every_user); ++i) {
+      sample::append_user(all_users, *records, every_user[i]);
+      if (listed[i]) sample::append_user(listed_users, *records, every_user[i]);
+    }
+    std::string all_calls;
+    std::string shown_calls;
+    std::string last_two_shown;
+    for (std::size_t i = 0; i < std::size(every_caller); ++i) {
+      const auto call =
+          sample::encode_call({every_caller[i], "Somewhere", 0, 0, static_cast<std::uint16_t>(i)});
+      sample::append_record(all_calls, call);
+      if (shown[i]) sample::append_record(shown_calls, call);
+    }
+    last_two_shown = shown_calls.substr(shown_calls.size() - 2 * layout::caller::record_size);
+    write_file(users, all_users);
+    write_file(calls, all_calls);
+    write_file(folder / "listed.bbs", listed_users);
+    write_file(folder / "shown.bbs", shown_calls);
+    write_file(folder / "last-two.bbs", last_two_shown);
 
-  struct Case {
-    std::vector<std::string> options;
-    std::string user_page_from;
-    std::string callers_page_from;
-  };
-  const Case cases[] = {
-      {{}, folder / "listed.bbs", folder / "shown.bbs"},
-      {{"--calls", "2"}, folder / "listed.bbs", folder / "last-two.bbs"},
-      {{"--all-users"}, users, calls},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.options));
-    const auto run = publish_all(c.options);
-    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
-    EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, c.user_page_from));
-    EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
-              published_page(caltrix, c.callers_page_from));
+    struct Case {
+      std::vector<std::string> options;
+      std::string user_page_from;
+      std::string callers_page_from;
+    };
+    const Case cases[] = {
+        {{}, folder / "listed.bbs", folder / "shown.bbs"},
+        {{"--calls", "2"}, folder / "listed.bbs", folder / "last-two.bbs"},
+        {{"--all-users"}, users, calls},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.options));
+      const auto run = publish_all(c.options);
+      EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+      EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")),
+                published_page(rostrix, c.user_page_from));
+      EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")),
+                published_page(caltrix, c.callers_page_from));
+    }
   }
   // The report programs list every record, as they always have.
   EXPECT_NE(report_page(rostrix, users).find("Hugo Hidden"), std::string::npos);
@@ -704,6 +709,93 @@ TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesU
   EXPECT_EQ(next.exit_status, 0);
   EXPECT_EQ(names_in_web(), both_pages);
   EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
+}
+
+// The same users give the same pages whichever build of the BBS wrote them.
+TEST_F(PublishProgram, EitherLayoutOfTheSameUsersGivesTheSamePages) {
+  const auto every_user = testing_support::random_users(30, 300);
+  std::string calls_of_users;
+  for (const sample::User& user : every_user) {
+    const std::string& name = user.name.size() % 2 == 0 ? user.name : user.alias;
+    sample::append_record(calls_of_users, sample::encode_call({name, user.location, 1, 2, 3}));
+  }
+  write_file(calls, calls_of_users);
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--all-users"}}) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    std::string published[2];
+    std::string reported[2];
+    for (int i = 0; i < 2; ++i) {
+      std::string file;
+      for (const sample::User& user : every_user) {
+        sample::append_user(file, *layout::user::layouts[i], user);
+      }
+      write_file(users, file);
+      const auto run = publish_all(options);
+      EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+      published[i] =
+          mask_stamp(read_file(web + "/user.htm")) + mask_stamp(read_file(web + "/callers.htm"));
+      reported[i] = report_page(rostrix, users);
+    }
+    EXPECT_EQ(published[0], published[1]);
+    EXPECT_EQ(reported[0], reported[1]);
+  }
+}
+
+// A user file of either layout given as the callers log, with the files
+// swapped or the user file given twice: the Callers Log is never made of it,
+// and no piece of a password reaches the web folder or a message.
+TEST_F(PublishProgram, AUserFileOfEitherLayoutIsNeverTheCallersLog) {
+  const std::string password = "ubyblzttttdqbua";
+  const auto shows_password = [&](const std::string& text) {
+    for (std::size_t at = 0; at + 4 <= password.size(); ++at) {
+      if (text.find(password.substr(at, 4)) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const layout::Layout* records : layout::user::layouts) {
+    for (const int count : {1, 31, 32, 64, 96}) {
+      for (const std::size_t part : {std::size_t{0}, records->record_size / 2}) {
+        std::string file;
+        for (int user = 0; user < count; ++user) {
+          sample::append_user(file, *records, {"Name", "Place", "Alias", password});
+        }
+        file += std::string(part, 'x');
+        write_file(users, file);
+        write_file(calls, callers_log(3));
+        struct Case {
+          const char* what;
+          std::string user_file;
+          const char* said;
+        };
+        const Case cases[] = {
+            {"swapped", calls,
+             "user.bbs is a user file, not a callers log (were the two files given the wrong way "
+             "round?); callers.htm not published"},
+            {"given twice", users,
+             "user.bbs is a user file, not a callers log (was the user file given twice?); "
+             "callers.htm not published"},
+        };
+        for (const Case& c : cases) {
+          SCOPED_TRACE(testing::Message() << count << " users of " << records->record_size
+                                          << " bytes and " << part << ", " << c.what);
+          fs::remove_all(web);
+          fs::create_directory(web);
+          const auto run = publish({"--all-users", "--raw"}, {c.user_file, users, web});
+          const std::string said = read_file(errors);
+          EXPECT_EQ(run.exit_status, kept_status);
+          EXPECT_NE(said.find(c.said), std::string::npos) << said;
+          EXPECT_FALSE(fs::exists(web + "/callers.htm"));
+          EXPECT_FALSE(shows_password(said)) << said;
+          for (const auto& entry : fs::directory_iterator(web)) {
+            EXPECT_FALSE(shows_password(read_file(entry.path().string()))) << entry.path();
+          }
+          EXPECT_EQ(read_file(users), file);
+          EXPECT_EQ(read_file(calls), callers_log(3));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -36,27 +36,28 @@ using testing_support::write_file;
 constexpr int failed_status = 255;  // -1 as a POSIX shell sees it
 
 // Markup, line ends, CP437 letters, fields filling their width, odd stamps,
-// an all-zero record and a trailing part-record.
+// an all-zero record and a trailing part-record, in the layout `records`.
+template <const layout::Layout& records = layout::user::packed>
 std::string hostile_user_file() {
   std::string bytes;
+  sample::append_record(bytes, sample::encode_user<records>(
+                                   {"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1",
+                                    4711, pack_date(2026, 12, 12), pack_date(1991, 3, 4), 100}));
   sample::append_record(
-      bytes, sample::encode_user({"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1", 4711,
-                                  pack_date(2026, 12, 12), pack_date(1991, 3, 4), 100}));
-  sample::append_record(
-      bytes, sample::encode_user(
+      bytes, sample::encode_user<records>(
                  {"Bartholomew A Fitzwilliam-Montgomery", "Line one\nLine two", "Tom & Jerry",
                   "hunter2", 65535, pack_date(2000, 1, 15), static_cast<std::uint16_t>(13 << 5), 0},
                  0xEE));
-  sample::append_record(bytes,
-                        sample::encode_user({"Ren\x82"
-                                             "e Lef\x8A"
-                                             "bvre",
-                                             "Montr\x82"
-                                             "al\r\nQC",
-                                             std::string(21, 'A'), "cheese", 1, 0xFFFF, 0, 1},
-                                            '>'));
-  sample::append_record(bytes, sample::UserBytes{});
-  bytes += std::string(459, '<');
+  sample::append_record(bytes, sample::encode_user<records>({"Ren\x82"
+                                                             "e Lef\x8A"
+                                                             "bvre",
+                                                             "Montr\x82"
+                                                             "al\r\nQC",
+                                                             std::string(21, 'A'), "cheese", 1,
+                                                             0xFFFF, 0, 1},
+                                                            '>'));
+  sample::append_record(bytes, sample::RecordBytes<records>{});
+  bytes += std::string(records.record_size - 1, '<');
   return bytes;
 }
 
@@ -112,7 +113,7 @@ void PrintTo(const Program& program, std::ostream* out) { *out << program.name; 
 const Program rostrix{
     "ROSTRIX",
     testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT),
-    hostile_user_file,
+    hostile_user_file<>,
     many_users,
     layout::user::packed.record_size,
     "user_listing.htm",
@@ -850,6 +851,35 @@ TEST(Rostrix, NeverShowsAStoredPassword) {
   EXPECT_EQ(masks, passwords.size());
 }
 
+// The Unix port's 468-byte records, told by the mark of the first record, give
+// the page the same users give in the DOS, OS/2 and Windows layout.
+TEST(Rostrix, EitherLayoutOfTheSameUsersGivesTheSamePage) {
+  ScratchFolder folder;
+  const auto page_of = [&](const std::string& data) {
+    write_file(folder / "user.bbs", data);
+    const auto run = run_program(rostrix.path, {folder / "user.bbs", folder / "user.htm"});
+    EXPECT_EQ(run.console, rostrix.opening);
+    EXPECT_EQ(run.exit_status, 0);
+    return mask_stamp(read_file(folder / "user.htm"));
+  };
+  EXPECT_EQ(page_of(hostile_user_file<layout::user::unix_port>()), expected_page(rostrix));
+  const std::string sample_page = read_file(std::string(EXPECTED_PAGES) + "/sample_user_listing.htm");
+  EXPECT_EQ(page_of(read_file(SAMPLE_DATA "/user.bbs")), sample_page);
+  EXPECT_EQ(page_of(read_file(SAMPLE_DATA "/unix-user.bbs")), sample_page);
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(testing::Message() << "random users " << seed);
+    std::string pages[2];
+    for (int i = 0; i < 2; ++i) {
+      std::string file;
+      for (const sample::User& user : testing_support::random_users(seed, 200)) {
+        sample::append_user(file, *layout::user::layouts[i], user);
+      }
+      pages[i] = page_of(file + std::string(seed * 100, '\x17'));
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+  }
+}
+
 TEST(Rostrix, ReadsAUserFileOfOver4GiB) {
   if (std::getenv("QUORIX_LARGE_FILE") == nullptr) {
     GTEST_SKIP() << "set QUORIX_LARGE_FILE=1 to read a sparse user file of over 4 GiB "
@@ -903,34 +933,30 @@ TEST(Caltrix, NeverReadsAUserFileAsCalls) {
   ScratchFolder folder;
   const std::string refused = "callers.bbs is the user file; nothing written\r\n\r\n";
   const std::string password = "ubyblzttttdqbua";
-  struct Case {
-    int users;
-    std::size_t extra_bytes;
-    const char* why;
-  };
-  const Case cases[] = {
-      {1, 0, "one user"},
-      {16, 0, "a password where a call's name would be"},
-      {32, 0, "as long as a whole number of calls"},
-      {3, 77, "a part-record after the users"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::string users;
-    for (int user = 0; user < c.users; ++user) {
-      sample::append_record(users, sample::encode_user({"Name", "Place", "Alias", password}));
+  for (const layout::Layout* records : layout::user::layouts) {
+    // A user file of 32 users is a whole number of calls too; one caught as
+    // a user is added ends in a part-record.
+    for (const int count : {1, 16, 31, 32, 64, 96}) {
+      for (const std::size_t part : {std::size_t{0}, std::size_t{77}}) {
+        SCOPED_TRACE(testing::Message() << count << " users of " << records->record_size
+                                        << " bytes and " << part);
+        std::string users;
+        for (int user = 0; user < count; ++user) {
+          sample::append_user(users, *records, {"Name", "Place", "Alias", password});
+        }
+        users += std::string(part, 'x');
+        write_file(folder / "user.bbs", users);
+        write_file(folder / "old.htm", "yesterday");
+        for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
+          const auto run = run_program(caltrix.path, {folder / "user.bbs", page});
+          EXPECT_EQ(run.console, caltrix.opening + refused);
+          EXPECT_EQ(run.exit_status, 0);
+        }
+        EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
+        EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
+        EXPECT_EQ(read_file(folder / "user.bbs"), users);
+      }
     }
-    users += std::string(c.extra_bytes, 'x');
-    write_file(folder / "user.bbs", users);
-    write_file(folder / "old.htm", "yesterday");
-    for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
-      const auto run = run_program(caltrix.path, {folder / "user.bbs", page});
-      EXPECT_EQ(run.console, caltrix.opening + refused);
-      EXPECT_EQ(run.exit_status, 0);
-    }
-    EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
-    EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
-    EXPECT_EQ(read_file(folder / "user.bbs"), users);
   }
   // Fed through a pipe, the first record is looked at as it arrives.
   if (testing_support::runs_windows_programs()) return;

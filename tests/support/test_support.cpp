@@ -196,4 +196,38 @@ std::string mask_stamp(std::string page) {
   return page;
 }
 
+std::vector<sample::User> random_users(unsigned seed, int count) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull ^ seed;
+  const auto next = [&state] {  // xorshift64: the same on every machine
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const auto text = [&next](std::size_t width) {
+    std::string value(next() % (width + 3), '\0');
+    for (char& c : value) c = static_cast<char>(1 + next() % 255);
+    return value;
+  };
+  const auto word = [&next] { return static_cast<std::uint16_t>(next()); };
+  std::vector<sample::User> users;
+  for (int i = 0; i < count; ++i) {
+    sample::User user{text(layout::user::name.width), text(layout::user::location.width),
+                      text(layout::user::alias.width), text(layout::user::password.width),
+                      word(), word(), word(), word()};
+    switch (next() % 8) {
+      case 0:
+        user.flags = static_cast<unsigned char>(layout::user::not_in_user_list | (next() & 0xEF));
+        break;
+      case 1:
+        user.deletion_flags = static_cast<std::uint16_t>(layout::user::deleted << (next() % 2 * 8));
+        break;
+      default:
+        user.flags = static_cast<unsigned char>(next() & 0xEF);
+    }
+    users.push_back(user);
+  }
+  return users;
+}
+
 }  // namespace testing_support

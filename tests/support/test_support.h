@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "record_builder.h"
 #include "report_support.h"
 
 namespace testing_support {
@@ -84,5 +85,11 @@ std::string mask_stamp(std::string page);
 
 // The generation stamp of a page, or "" when the heading has none.
 std::string stamp_of(const std::string& page);
+
+// `count` users of random text (any byte but NUL, markup and CP437 letters
+// among them, fields of every length up to their width and past it), random
+// numbers and stamps, and about one in four hidden or deleted: the same users
+// for the same seed on every machine.
+std::vector<sample::User> random_users(unsigned seed, int count);
 
 }  // namespace testing_support
