@@ -56,9 +56,11 @@ void write_page(report::DataFile& calls, report::PageWriter& page,
   CallerRecord call;
   // Without a filter the loop has nothing to ask of each record.
   if (filter.shows == nullptr) {
-    while (!page.failed() && report::read_record<layout::caller::records>(calls, call)) write_row(page, call);
+    while (!page.failed() && report::read_record<layout::caller::records>(calls, call))
+      write_row(page, call);
   } else {
-    while (!page.failed() && report::read_record<layout::caller::records>(calls, call, filter)) write_row(page, call);
+    while (!page.failed() && report::read_record<layout::caller::records>(calls, call, filter))
+      write_row(page, call);
   }
   report::write_page_close(page, report::PageNotice::without);
 }

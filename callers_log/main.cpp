@@ -27,8 +27,7 @@ int main(int argc, char* argv[]) {
   }
   // Read as calls, a user file of either layout would show parts of its
   // users' passwords, whatever its size.
-  if (layout::user_layout_marked(calls->first_bytes(layout::bytes_telling_the_layout)) !=
-      nullptr) {
+  if (layout::user_layout_marked(calls->first_bytes(layout::bytes_telling_the_layout)) != nullptr) {
     (void)report::write_message("callers.bbs is the user file; nothing written\n");
     return 0;
   }

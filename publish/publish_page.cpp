@@ -114,9 +114,7 @@ struct DataCheck {
 
 DataCheck refused(std::string problem) { return {nullptr, std::move(problem)}; }
 
-std::string user_records(std::size_t size) {
-  return std::to_string(size) + "-byte user records";
-}
+std::string user_records(std::size_t size) { return std::to_string(size) + "-byte user records"; }
 
 // Whether `data`, in its state `state` before reading, can make the page of
 // `request`, by the one rule of what a data file is.

@@ -35,7 +35,7 @@ struct PageKind {
 struct PublishRequest {
   const PageKind* kind = nullptr;
   Path data_file_path;
-  Path other_data_file_path;  // the run's other data file, to tell a mix-up of the two
+  Path other_data_file_path;            // the run's other data file, to tell a mix-up of the two
   const CodePage* code_page = nullptr;  // convert the page to UTF-8 from it; null: bytes as stored
   unsigned long long last_records = 0;  // only the last this many records shown; 0: all
   report::RecordFilter filter;          // the records shown; by default every one

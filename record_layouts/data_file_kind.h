@@ -16,7 +16,8 @@ namespace layout {
 
 // How many of a file's first bytes the rule looks at: up to the mark of the
 // layout that puts it furthest in.
-inline constexpr std::size_t bytes_telling_the_layout = user::unix_port.offset_of(user::length_mark) + 1;
+inline constexpr std::size_t bytes_telling_the_layout =
+    user::unix_port.offset_of(user::length_mark) + 1;
 
 // Which layout of user records a file whose first bytes are `first_bytes`
 // (bytes_telling_the_layout of them, or all when it holds fewer) holds,
@@ -38,7 +39,8 @@ constexpr const Layout* user_layout_marked(std::span<const unsigned char> first_
 // fills with the letters the caller typed and then zeros to its end, so each
 // byte there is a NUL or a printable character, and never the mark's 23, a
 // control character no caller can type into a name.
-static_assert(caller::records.record_size + caller::name.offset <= user::packed.offset_of(user::length_mark) &&
+static_assert(caller::records.record_size + caller::name.offset <=
+                  user::packed.offset_of(user::length_mark) &&
               user::unix_port.offset_of(user::length_mark) <
                   caller::records.record_size + caller::name.offset + caller::name.width);
 static_assert(user::length_mark_value < ' ');

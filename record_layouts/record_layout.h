@@ -72,9 +72,8 @@ constexpr bool lays_out(std::span<const Field> fields, const Layout& records) {
 // Whether the programs may read `field` as `kind` from a record of
 // `records`; never a field marked never_read.
 template <const Field& field, Kind kind, const Layout& records>
-inline constexpr bool decodable =
-    (field.kind == kind) && (field.access == Access::read) &&
-    (records.offset_of(field) + field.width <= records.record_size);
+inline constexpr bool decodable = (field.kind == kind) && (field.access == Access::read) &&
+                                  (records.offset_of(field) + field.width <= records.record_size);
 
 // Copies the text field whole, NUL and what follows it included: the value is
 // cut at the NUL only when it is written.
@@ -88,9 +87,11 @@ void read_text(std::span<const unsigned char, records.record_size> record,
 
 // A field of flags that only quorix-publish reads: its value, little-endian.
 template <const Field& field, const Layout& records>
-requires(field.access == Access::publish_only && field.kind != Kind::text &&
-         records.offset_of(field) + field.width <= records.record_size)
-unsigned read_flags(std::span<const unsigned char, records.record_size> record) {
+requires(
+    field.access == Access::publish_only && field.kind != Kind::text &&
+    records.offset_of(field) + field.width <=
+        records.record_size) unsigned read_flags(std::span<const unsigned char, records.record_size>
+                                                     record) {
   constexpr std::size_t offset = records.offset_of(field);
   unsigned value = 0;
   for (std::size_t i = field.width; i-- > 0;) value = (value << 8) | record[offset + i];

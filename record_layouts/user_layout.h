@@ -27,8 +27,8 @@ inline constexpr Field password{"password", 112, 16, Kind::text, Access::never_r
 inline constexpr Field call_count{"number of calls", 128, 2, Kind::word};
 // The user's own choice, from the BBS's settings menu: not to be shown in the
 // user list.
-inline constexpr Field flags{"flags (0x10: not in the user list)", 135, 1, Kind::byte,
-                             Access::publish_only, 136};
+inline constexpr Field flags{
+    "flags (0x10: not in the user list)", 135, 1, Kind::byte, Access::publish_only, 136};
 inline constexpr unsigned not_in_user_list = 0x10;
 // The BBS writes the record's length divided by 20 here in every record (23
 // in either layout), and will not start with a user file whose first record
@@ -39,15 +39,14 @@ inline constexpr unsigned char length_mark_value = packed.record_size / 20;
 static_assert(unix_port.record_size / 20 == length_mark_value);
 // A deleted user's record stays until the user file is packed.
 inline constexpr Field deletion_flags{"flags (0x01: deleted)", 164, 2, Kind::word,
-                                      Access::publish_only, 166};
+                                      Access::publish_only,    166};
 inline constexpr unsigned deleted = 0x01;
 // The BBS sets only the low eight bits; its port built on a big-endian host
 // stores the word the other way round, so 0x01 in either byte is a deleted
 // user.
 inline constexpr unsigned deleted_in_either_order = deleted | (deleted << 8);
 inline constexpr Field last_call_date{"date of last call", 192, 2, Kind::word, Access::read, 194};
-inline constexpr Field first_call_date{"date of first call", 240, 2, Kind::word, Access::read,
-                                       248};
+inline constexpr Field first_call_date{"date of first call", 240, 2, Kind::word, Access::read, 248};
 inline constexpr Field security_level{"security level", 404, 2, Kind::word, Access::read, 412};
 
 inline constexpr Field fields[] = {name,           location,        alias,         password,

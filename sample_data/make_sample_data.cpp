@@ -243,9 +243,9 @@ int add_record(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc >= 2 && (std::strcmp(argv[1], "add-user") == 0 ||
-                    std::strcmp(argv[1], "add-unix-user") == 0 ||
-                    std::strcmp(argv[1], "add-call") == 0)) {
+  if (argc >= 2 &&
+      (std::strcmp(argv[1], "add-user") == 0 || std::strcmp(argv[1], "add-unix-user") == 0 ||
+       std::strcmp(argv[1], "add-call") == 0)) {
     return add_record(argc, argv);
   }
   const bool users = argc >= 2 && std::strcmp(argv[1], "users") == 0;

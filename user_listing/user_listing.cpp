@@ -59,7 +59,7 @@ inline void write_row(report::PageWriter& page, const UserRecord& user) {
 // each row rather than write it in the loop.
 template <const layout::Layout& records>
 [[gnu::flatten]] void write_rows(report::DataFile& users, report::PageWriter& page,
-                const report::RecordFilter& filter) {
+                                 const report::RecordFilter& filter) {
   UserRecord user;
   // Without a filter the loop has nothing to ask of each record.
   if (filter.shows == nullptr) {

@@ -133,7 +133,8 @@ TEST(DataFile, ReadRecordDecodesTheRecordsAFilterLetsThroughInTurn) {
       for (std::size_t n = 0; n < count; n += step) expected.push_back(n * record_size);
       std::vector<std::uint64_t> read;
       Placed record;
-      while (report::read_record<placed_layout>(*file, record, filter)) read.push_back(record.offset);
+      while (report::read_record<placed_layout>(*file, record, filter))
+        read.push_back(record.offset);
       EXPECT_EQ(read, expected);
       EXPECT_FALSE(report::read_record<placed_layout>(*file, record)) << "the end stays the end";
       EXPECT_EQ(record.offset, expected.back()) << "the last record read is left as it was";

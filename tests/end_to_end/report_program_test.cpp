@@ -41,21 +41,21 @@ template <const layout::Layout& records = layout::user::packed>
 std::string hostile_user_file() {
   std::string bytes;
   sample::append_record(bytes, sample::encode_user<records>(
-                                   {"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1",
-                                    4711, pack_date(2026, 12, 12), pack_date(1991, 3, 4), 100}));
+                                   {"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1", 4711,
+                                    pack_date(2026, 12, 12), pack_date(1991, 3, 4), 100}));
   sample::append_record(
       bytes, sample::encode_user<records>(
                  {"Bartholomew A Fitzwilliam-Montgomery", "Line one\nLine two", "Tom & Jerry",
                   "hunter2", 65535, pack_date(2000, 1, 15), static_cast<std::uint16_t>(13 << 5), 0},
                  0xEE));
-  sample::append_record(bytes, sample::encode_user<records>({"Ren\x82"
-                                                             "e Lef\x8A"
-                                                             "bvre",
-                                                             "Montr\x82"
-                                                             "al\r\nQC",
-                                                             std::string(21, 'A'), "cheese", 1,
-                                                             0xFFFF, 0, 1},
-                                                            '>'));
+  sample::append_record(
+      bytes, sample::encode_user<records>({"Ren\x82"
+                                           "e Lef\x8A"
+                                           "bvre",
+                                           "Montr\x82"
+                                           "al\r\nQC",
+                                           std::string(21, 'A'), "cheese", 1, 0xFFFF, 0, 1},
+                                          '>'));
   sample::append_record(bytes, sample::RecordBytes<records>{});
   bytes += std::string(records.record_size - 1, '<');
   return bytes;
@@ -863,7 +863,8 @@ TEST(Rostrix, EitherLayoutOfTheSameUsersGivesTheSamePage) {
     return mask_stamp(read_file(folder / "user.htm"));
   };
   EXPECT_EQ(page_of(hostile_user_file<layout::user::unix_port>()), expected_page(rostrix));
-  const std::string sample_page = read_file(std::string(EXPECTED_PAGES) + "/sample_user_listing.htm");
+  const std::string sample_page =
+      read_file(std::string(EXPECTED_PAGES) + "/sample_user_listing.htm");
   EXPECT_EQ(page_of(read_file(SAMPLE_DATA "/user.bbs")), sample_page);
   EXPECT_EQ(page_of(read_file(SAMPLE_DATA "/unix-user.bbs")), sample_page);
   for (const unsigned seed : {1u, 2u, 3u}) {
@@ -874,7 +875,7 @@ TEST(Rostrix, EitherLayoutOfTheSameUsersGivesTheSamePage) {
       for (const sample::User& user : testing_support::random_users(seed, 200)) {
         sample::append_user(file, *layout::user::layouts[i], user);
       }
-      pages[i] = page_of(file + std::string(seed * 100, '\x17'));
+      pages[i] = page_of(file + std::string(std::size_t{seed} * 100, '\x17'));
     }
     EXPECT_EQ(pages[0], pages[1]);
   }
@@ -938,8 +939,8 @@ TEST(Caltrix, NeverReadsAUserFileAsCalls) {
     // a user is added ends in a part-record.
     for (const int count : {1, 16, 31, 32, 64, 96}) {
       for (const std::size_t part : {std::size_t{0}, std::size_t{77}}) {
-        SCOPED_TRACE(testing::Message() << count << " users of " << records->record_size
-                                        << " bytes and " << part);
+        SCOPED_TRACE(testing::Message()
+                     << count << " users of " << records->record_size << " bytes and " << part);
         std::string users;
         for (int user = 0; user < count; ++user) {
           sample::append_user(users, *records, {"Name", "Place", "Alias", password});

@@ -57,7 +57,8 @@ void expect_users_as_stored(const std::string& file) {
   ASSERT_EQ(file.size() / records.record_size, std::size(stored_users));
   for (std::size_t n = 0; n < std::size(stored_users); ++n) {
     SCOPED_TRACE(testing::Message() << "record " << n);
-    const auto record = bytes.subspan(n * records.record_size).template first<records.record_size>();
+    const auto record =
+        bytes.subspan(n * records.record_size).template first<records.record_size>();
     user_listing::UserRecord user;
     user_listing::UserRecord::decode<records>(record, user);
     const StoredUser& expected = stored_users[n];

@@ -212,9 +212,14 @@ std::vector<sample::User> random_users(unsigned seed, int count) {
   const auto word = [&next] { return static_cast<std::uint16_t>(next()); };
   std::vector<sample::User> users;
   for (int i = 0; i < count; ++i) {
-    sample::User user{text(layout::user::name.width), text(layout::user::location.width),
-                      text(layout::user::alias.width), text(layout::user::password.width),
-                      word(), word(), word(), word()};
+    sample::User user{text(layout::user::name.width),
+                      text(layout::user::location.width),
+                      text(layout::user::alias.width),
+                      text(layout::user::password.width),
+                      word(),
+                      word(),
+                      word(),
+                      word()};
     switch (next() % 8) {
       case 0:
         user.flags = static_cast<unsigned char>(layout::user::not_in_user_list | (next() & 0xEF));
