@@ -875,7 +875,8 @@ TEST(Rostrix, EitherLayoutOfTheSameUsersGivesTheSamePage) {
       for (const sample::User& user : testing_support::random_users(seed, 200)) {
         sample::append_user(file, *layout::user::layouts[i], user);
       }
-      pages[i] = page_of(file + std::string(std::size_t{seed} * 100, '\x17'));
+      file.append(100 * static_cast<std::size_t>(seed), '\x17');  // a part-record
+      pages[i] = page_of(file);
     }
     EXPECT_EQ(pages[0], pages[1]);
   }
