@@ -14,6 +14,7 @@ constexpr fuzzing::CellShape row[] = {cell, cell, cell, cell};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::fuzz_one_input({data, size}, layout::caller::record_size, callers_log::write_page, row);
+  fuzzing::fuzz_one_input({data, size}, layout::caller::records.record_size,
+                          callers_log::write_page, row);
   return 0;
 }

@@ -68,7 +68,8 @@ void fail(const std::string& why) {
   std::abort();
 }
 
-std::string make_page(std::span<const unsigned char> input, ListingWriter write_page) {
+std::string make_page(std::span<const unsigned char> input, std::size_t record_size,
+                      ListingWriter write_page) {
   static const MemoryFile data("data");
   static const MemoryFile page_file("page");
   data.hold(input);
@@ -79,7 +80,7 @@ std::string make_page(std::span<const unsigned char> input, ListingWriter write_
   auto page =
       report::create_page_file(page_file.path(), data_file->identity(), page_buffer_size).page;
   if (!page) fail("cannot open the in-memory page");
-  write_page(*data_file, *page);
+  write_page(*data_file, *page, record_size, nullptr);
   if (data_file->read_failed()) fail("data file not read whole");
   if (!page->close()) fail("page not written whole");
   return page_file.contents();
@@ -119,9 +120,9 @@ std::string check_page(std::string_view page, std::string_view empty_page, std::
 
 void fuzz_one_input(std::span<const unsigned char> input, std::size_t record_size,
                     ListingWriter write_page, std::span<const CellShape> row) {
-  static const std::string empty_page = make_page({}, write_page);
-  const std::string why =
-      check_page(make_page(input, write_page), empty_page, input.size() / record_size, row);
+  static const std::string empty_page = make_page({}, record_size, write_page);
+  const std::string why = check_page(make_page(input, record_size, write_page), empty_page,
+                                     input.size() / record_size, row);
   if (!why.empty()) fail(why);
 }
 

@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "listing_page.h"
 #include "report_support.h"
 
 namespace fuzzing {
 
-using ListingWriter = void (*)(report::DataFile& data_file, report::PageWriter& page);
+using report::ListingWriter;
 
 // An in-memory file, reached by path like any file on disk, kept for the
 // whole run and used afresh by each input. Aborts when a call on it fails.
@@ -50,7 +51,8 @@ inline constexpr std::size_t page_buffer_size = 7;
 
 // Stores `input` as a data file, runs `write_page` on it as the program does,
 // and returns the page as stored in the file.
-std::string make_page(std::span<const unsigned char> input, ListingWriter write_page);
+std::string make_page(std::span<const unsigned char> input, std::size_t record_size,
+                      ListingWriter write_page);
 
 // The two tags that open one cell of a row, as the program writes them.
 struct CellShape {

@@ -15,23 +15,15 @@ constexpr fuzzing::CellShape centred{
 constexpr fuzzing::CellShape row[] = {left, left,    centred, centred,
                                       left, centred, centred, centred};
 
-template <const layout::Layout& records>
-void write_users(report::DataFile& users, report::PageWriter& page) {
-  user_listing::write_page(users, page, records);
-}
-
 }  // namespace
 
 // Read in the layout ROSTRIX reads it in: the Unix port's when the first
 // record carries that layout's mark alone, the DOS, OS/2 and Windows one
 // otherwise.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using layout::user::packed;
-  using layout::user::unix_port;
-  if (layout::user_layout_marked({data, size}) == &unix_port) {
-    fuzzing::fuzz_one_input({data, size}, unix_port.record_size, write_users<unix_port>, row);
-  } else {
-    fuzzing::fuzz_one_input({data, size}, packed.record_size, write_users<packed>, row);
-  }
+  const layout::Layout* marked = layout::user_layout_marked({data, size});
+  fuzzing::fuzz_one_input({data, size},
+                          (marked != nullptr ? *marked : layout::user::packed).record_size,
+                          user_listing::write_page, row);
   return 0;
 }

@@ -39,35 +39,29 @@ bool is_left_out(std::span<const unsigned char> user) {
              : is_left_out<packed>(user.first<packed.record_size>());
 }
 
-bool learn_and_list(void* context, std::span<const unsigned char> record) {
-  auto& names = *static_cast<UserNames*>(context);
-  const bool left_out = is_left_out(record);
-  auto& learnt = left_out ? names.left_out : names.listed;
+}  // namespace
+
+bool ListedUsersLearningNames::shows(std::span<const unsigned char> user) {
+  const bool left_out = is_left_out(user);
+  auto& learnt = left_out ? names_.left_out : names_.listed;
   for (std::string key :
-       {name_key<layout::user::name>(record), name_key<layout::user::alias>(record)}) {
+       {name_key<layout::user::name>(user), name_key<layout::user::alias>(user)}) {
     if (!key.empty()) learnt.insert(std::move(key));
   }
   return !left_out;
 }
 
-bool call_shown(void* context, std::span<const unsigned char> record) {
-  const auto& names = *static_cast<const UserNames*>(context);
-  if (names.left_out.empty()) return true;  // most nights: nothing to look up
-  const std::string key = name_key<layout::caller::name>(record);
-  return !names.left_out.contains(key) || names.listed.contains(key);
+bool ShownCalls::shows(std::span<const unsigned char> call) {
+  if (names_.left_out.empty()) return true;  // most nights: nothing to look up
+  const std::string key = name_key<layout::caller::name>(call);
+  return !names_.left_out.contains(key) || names_.listed.contains(key);
 }
-
-}  // namespace
 
 void start_learning(UserNames& names) {
   names.left_out.clear();
   names.listed.clear();
   names.whole = false;
 }
-
-report::RecordFilter listed_users(UserNames& names) { return {learn_and_list, &names}; }
-
-report::RecordFilter shown_calls(UserNames& names) { return {call_shown, &names}; }
 
 std::optional<std::string> learn_user_names(const report::platform::Path& path, UserNames& names) {
   start_learning(names);
@@ -87,10 +81,10 @@ std::optional<std::string> learn_user_names(const report::platform::Path& path, 
   }
   // An empty file holds no users in either layout.
   const std::size_t record_size = (marked != nullptr ? *marked : layout::user::packed).record_size;
-  const report::RecordFilter learn = listed_users(names);
+  ListedUsersLearningNames learn(names);
   for (auto user = users.next_record(record_size); !user.empty();
        user = users.next_record(record_size)) {
-    (void)learn.lets_through(user);
+    (void)learn.shows(user);
   }
   if (users.read_failed()) {
     return "cannot read " + printable + ": " + report::platform::error_text(users.read_error());

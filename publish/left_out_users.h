@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 
@@ -25,16 +26,31 @@ struct UserNames {
 // Forgets what an earlier reading of the user file taught.
 void start_learning(UserNames& names);
 
-// The users the User Listing shows, learning every user's names into
-// `names` on the way.
-report::RecordFilter listed_users(UserNames& names);
+// The users the User Listing shows: every one but those left out. It learns
+// every user's names into `names` on the way, so it sees each user record
+// once, in the file's order.
+class ListedUsersLearningNames final : public report::RecordFilter {
+ public:
+  explicit ListedUsersLearningNames(UserNames& names) : names_(names) {}
+  bool shows(std::span<const unsigned char> user) override;
+
+ private:
+  UserNames& names_;
+};
 
 // Learns the names from the user file at `path` alone, when its page did not
 // read it whole: nothing, or why they cannot be told.
 std::optional<std::string> learn_user_names(const report::platform::Path& path, UserNames& names);
 
 // The calls the Callers Log shows: all but those under a name or alias of a
-// left-out user that no listed user has too.
-report::RecordFilter shown_calls(UserNames& names);
+// left-out user that no listed user has too, by the names learnt.
+class ShownCalls final : public report::RecordFilter {
+ public:
+  explicit ShownCalls(const UserNames& names) : names_(names) {}
+  bool shows(std::span<const unsigned char> call) override;
+
+ private:
+  const UserNames& names_;
+};
 
 }  // namespace publish

@@ -37,15 +37,9 @@ int answer(std::string_view text) {
   return 1;
 }
 
-// The callers log has one layout, whichever build of the BBS wrote it.
-void write_callers_page(report::DataFile& calls, report::PageWriter& page,
-                        const layout::Layout& /*records*/, const report::RecordFilter& filter) {
-  callers_log::write_page(calls, page, filter);
-}
-
 const publish::PageKind user_page{"user.htm", user_listing::write_page,
                                   publish::DataKind::user_file};
-const publish::PageKind callers_page{"callers.htm", write_callers_page,
+const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
                                      publish::DataKind::callers_log};
 
 // What becomes of both pages when the run cannot publish either.
@@ -100,23 +94,23 @@ int main(int argc, char* argv[]) {
   // The calls of left-out users are known only from the user file, read
   // whole for its own page first.
   publish::UserNames names;
+  publish::ListedUsersLearningNames listed_users(names);
+  publish::ShownCalls shown_calls(names);
   const bool leave_out = !options.all_users;
-  const publish::PublishRequest users{
-      &user_page,
-      options.user_file,
-      options.callers_log,
-      options.code_page,
-      0,
-      leave_out ? publish::listed_users(names) : report::RecordFilter{},
-      leave_out ? &names : nullptr};
-  const publish::PublishRequest calls{
-      &callers_page,
-      options.callers_log,
-      options.user_file,
-      options.code_page,
-      options.calls,
-      leave_out ? publish::shown_calls(names) : report::RecordFilter{},
-      nullptr};
+  const publish::PublishRequest users{&user_page,
+                                      options.user_file,
+                                      options.callers_log,
+                                      options.code_page,
+                                      0,
+                                      leave_out ? &listed_users : nullptr,
+                                      leave_out ? &names : nullptr};
+  const publish::PublishRequest calls{&callers_page,
+                                      options.callers_log,
+                                      options.user_file,
+                                      options.code_page,
+                                      options.calls,
+                                      leave_out ? &shown_calls : nullptr,
+                                      nullptr};
   bool all_published = true;
   if (const auto problem = publish::publish_page(folder, users)) {
     complain(*problem);

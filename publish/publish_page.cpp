@@ -213,7 +213,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
 
   report::PageWriter page(new_file->take_file());
   if (request.code_page != nullptr) page.convert_record_text(request.code_page->to_utf8);
-  kind.write_page(data, page, records, request.filter);
+  kind.write_page(data, page, records.record_size, request.filter);
   if (data.read_failed()) {
     return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
   }

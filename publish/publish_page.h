@@ -11,8 +11,8 @@
 #include "code_page.h"
 #include "data_file.h"
 #include "left_out_users.h"
+#include "listing_page.h"
 #include "page_writer.h"
-#include "record_layout.h"
 #include "web_folder.h"
 
 namespace publish {
@@ -26,9 +26,7 @@ enum class DataKind {
 // One of the two pages, and how it is made.
 struct PageKind {
   const char* page_name;  // "user.htm"
-  // Writes the page from `data`, read as records of `records`.
-  void (*write_page)(report::DataFile& data, report::PageWriter& page,
-                     const layout::Layout& records, const report::RecordFilter& filter);
+  report::ListingWriter write_page;
   DataKind data_kind;
 };
 
@@ -38,8 +36,8 @@ struct PublishRequest {
   Path other_data_file_path;            // the run's other data file, to tell a mix-up of the two
   const CodePage* code_page = nullptr;  // convert the page to UTF-8 from it; null: bytes as stored
   unsigned long long last_records = 0;  // only the last this many records shown; 0: all
-  report::RecordFilter filter;          // the records shown; by default every one
-  UserNames* learning = nullptr;        // the user file's names, learnt as it is read
+  report::RecordFilter* filter = nullptr;  // the records shown; by default every one
+  UserNames* learning = nullptr;           // the user file's names, learnt as it is read
 };
 
 // How a page that was not published is said: "user.htm kept" when there is

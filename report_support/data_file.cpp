@@ -60,12 +60,12 @@ std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t si
 }
 
 bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size,
-                                    const RecordFilter& filter) {
+                                    RecordFilter* filter) {
   const long long size = platform::regular_file_size(file_);
   if (size < 0) return false;
   const unsigned long long records = static_cast<unsigned long long>(size) / record_size;
   unsigned long long start = records <= count ? 0 : (records - count) * record_size;
-  if (filter.shows != nullptr) {
+  if (filter != nullptr) {
     // Back from the end, a block of records at a time, to the count-th
     // record shown; from the start when there are fewer.
     start = 0;
@@ -81,7 +81,7 @@ bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record
       }
       for (unsigned long long at = end; at > first && found < count; --at) {
         const std::size_t offset = static_cast<std::size_t>(at - 1 - first) * record_size;
-        if (filter.lets_through({block.data() + offset, record_size}) && ++found == count) {
+        if (filter->shows({block.data() + offset, record_size}) && ++found == count) {
           start = (at - 1) * record_size;
         }
       }

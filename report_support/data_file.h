@@ -73,10 +73,10 @@ class DataFile {
   // part-record is not counted). False, with nothing skipped, when the file
   // is not a regular file or cannot be moved in. What first_bytes looked at
   // is let go.
-  // With a filter, to the last `count` records it lets through, the file
+  // With a filter, to the last `count` records it shows, the file
   // read back from its end as far as needed.
   bool skip_to_last_records(unsigned long long count, std::size_t record_size,
-                            const RecordFilter& filter = {});
+                            RecordFilter* filter = nullptr);
 
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
@@ -120,13 +120,13 @@ bool read_record(DataFile& file, Record& record) {
   return true;
 }
 
-// The same, for the next whole record that `filter` lets through.
+// The same, for the next whole record that `filter` shows.
 template <const auto& records, typename Record>
-bool read_record(DataFile& file, Record& record, const RecordFilter& filter) {
+bool read_record(DataFile& file, Record& record, RecordFilter& filter) {
   for (;;) {
     const auto bytes = file.next_record(records.record_size);
     if (bytes.empty()) return false;
-    if (filter.lets_through(bytes)) {
+    if (filter.shows(bytes)) {
       Record::template decode<records>(bytes.template first<records.record_size>(), record);
       return true;
     }

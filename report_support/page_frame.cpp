@@ -47,15 +47,6 @@ void write_page_open(PageWriter& page, std::string_view section_title) {
   write_page_open(page, section_title, platform::read_local_clock());
 }
 
-void write_header_cells(PageWriter& page, std::span<const std::string_view> labels,
-                        std::string_view before, std::string_view after) {
-  for (const std::string_view label : labels) {
-    page.write(before);
-    page.write(label);
-    page.write(after);
-  }
-}
-
 void write_page_close(PageWriter& page, PageNotice notice) {
   page.write(table_end);
   if (notice == PageNotice::with) {

@@ -28,10 +28,6 @@ void write_page_open(PageWriter& page, std::string_view section_title,
 // the time always belong to the same instant.
 void write_page_open(PageWriter& page, std::string_view section_title);
 
-// Writes one header cell per label: `before`, the label, then `after`.
-void write_header_cells(PageWriter& page, std::span<const std::string_view> labels,
-                        std::string_view before, std::string_view after);
-
 enum class PageNotice { without, with };
 
 // Writes the end of the table and of the page; with the notice, a small

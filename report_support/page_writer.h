@@ -45,10 +45,22 @@ class FixedText {
     return text;
   }
 
+  // `first`'s bytes followed by `second`'s; made by joined_text below.
+  template <std::size_t First, std::size_t Second>
+  static consteval FixedText concatenation(const FixedText<First>& first,
+                                           const FixedText<Second>& second) {
+    FixedText text;
+    text.append(first.stored());
+    text.append(second.stored());
+    return text;
+  }
+
   // Bytes in stored form.
   constexpr std::size_t size() const { return size_; }
 
  private:
+  template <std::size_t>
+  friend class FixedText;
   friend class PageWriter;
   friend class BoundedWriter;
 
@@ -61,6 +73,9 @@ class FixedText {
         stored_[size_++] = byte;
       }
     }
+  }
+  consteval void append(std::string_view stored) {
+    for (const char byte : stored) stored_[size_++] = byte;
   }
   constexpr std::string_view stored() const { return {stored_.data(), size_}; }
 
@@ -75,6 +90,14 @@ template <std::size_t... Sizes>
 consteval auto fixed_text(const char (&... parts)[Sizes]) {
   return FixedText<(0 + ... + (2 * Sizes))>::join(parts...);
 }
+
+// The fixed texts `first` and `second` as one, written in a single copy.
+// Its capacity is what fixed_text would give the same text: held to its
+// bytes alone, GCC copies some joined texts with more instructions (ROSTRIX
+// took 8 more a record).
+template <const auto& first, const auto& second>
+inline constexpr auto joined_text =
+    FixedText<2 * (first.size() + second.size())>::concatenation(first, second);
 
 // Writes one piece of a page whose greatest length is known in advance (a
 // row) straight into the page writer's buffer, with no check per part: the

@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
   // DOS, OS/2 and Windows layout, 460 bytes a record.
   const layout::Layout* marked =
       layout::user_layout_marked(users->first_bytes(layout::bytes_telling_the_layout));
-  user_listing::write_page(*users, page, marked != nullptr ? *marked : layout::user::packed);
+  user_listing::write_page(*users, page,
+                           (marked != nullptr ? *marked : layout::user::packed).record_size);
   const bool read_whole = !users->read_failed();
   users->close();
   const bool written_whole = page.close();

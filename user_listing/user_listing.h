@@ -4,20 +4,19 @@
 // per user.
 #pragma once
 
+#include <cstddef>
+
 #include "data_file.h"
 #include "page_writer.h"
 #include "record_filter.h"
-#include "record_layout.h"
 
 namespace user_listing {
 
-// Writes the whole User Listing page: the frame, the table and one row for
-// each whole record left in `users`, read as records of `records` (one of
-// the user file's layouts; the same page from either). The reading stops
-// early once a write to `page` has failed, since nothing more can reach the
-// file. Only the records `filter` lets through are rows; without one, every
-// one.
-void write_page(report::DataFile& users, report::PageWriter& page, const layout::Layout& records,
-                const report::RecordFilter& filter = {});
+// Writes the whole User Listing page, as a report::ListingWriter does: one
+// row for each whole record left in `users`, read as records of
+// `record_size` bytes, the size of one of the user file's layouts (the same
+// page from either).
+void write_page(report::DataFile& users, report::PageWriter& page, std::size_t record_size,
+                report::RecordFilter* filter = nullptr);
 
 }  // namespace user_listing

@@ -113,28 +113,36 @@ std::string placed_records(std::size_t count) {
   return bytes;
 }
 
-bool every_third(void* /*context*/, std::span<const unsigned char> record) {
-  return record[0] % (3 * record_size) == 0;
-}
+// Shows every third record, as the first byte of each says.
+class EveryThird final : public report::RecordFilter {
+ public:
+  bool shows(std::span<const unsigned char> record) override {
+    return record[0] % (3 * record_size) == 0;
+  }
+};
 
-TEST(DataFile, ReadRecordDecodesTheRecordsAFilterLetsThroughInTurn) {
+TEST(DataFile, ReadRecordDecodesTheRecordsAFilterShowsInTurn) {
   ScratchFolder folder;
   const std::string path = folder / "data.bbs";
   constexpr std::size_t count = 20;  // offsets below 256: the first byte is the offset
   write_file(path, placed_records(count) + "part");
+  EveryThird every_third;
   for (const BlockSize& block : block_sizes) {
     SCOPED_TRACE(block.against_the_record);
-    for (const report::RecordFilter filter :
-         {report::RecordFilter{}, report::RecordFilter{every_third, nullptr}}) {
+    for (report::RecordFilter* filter : {static_cast<report::RecordFilter*>(nullptr),
+                                         static_cast<report::RecordFilter*>(&every_third)}) {
       auto file = DataFile::open(path, report::platform::PipeWait::for_writer, block.bytes).file;
       ASSERT_TRUE(file);
-      const std::size_t step = filter.shows == nullptr ? 1 : 3;
+      const std::size_t step = filter == nullptr ? 1 : 3;
       std::vector<std::uint64_t> expected;
       for (std::size_t n = 0; n < count; n += step) expected.push_back(n * record_size);
       std::vector<std::uint64_t> read;
       Placed record;
-      while (report::read_record<placed_layout>(*file, record, filter))
-        read.push_back(record.offset);
+      const auto next = [&] {
+        return filter == nullptr ? report::read_record<placed_layout>(*file, record)
+                                 : report::read_record<placed_layout>(*file, record, *filter);
+      };
+      while (next()) read.push_back(record.offset);
       EXPECT_EQ(read, expected);
       EXPECT_FALSE(report::read_record<placed_layout>(*file, record)) << "the end stays the end";
       EXPECT_EQ(record.offset, expected.back()) << "the last record read is left as it was";

@@ -9,17 +9,15 @@
 
 #include "callers_log.h"
 #include "code_page.h"
+#include "listing_page.h"
 #include "record_builder.h"
 #include "test_support.h"
 #include "user_listing.h"
 
 namespace {
 
-// The User Listing from users laid out as `records`.
-template <const layout::Layout& records>
-void write_users(report::DataFile& users, report::PageWriter& page) {
-  user_listing::write_page(users, page, records);
-}
+constexpr std::size_t user_size = layout::user::packed.record_size;
+constexpr std::size_t call_size = layout::caller::records.record_size;
 
 using testing_support::mask_stamp;
 using testing_support::read_file;
@@ -29,7 +27,8 @@ using testing_support::write_file;
 
 struct Listing {
   const char* name;
-  void (*write)(report::DataFile& data_file, report::PageWriter& page);
+  report::ListingWriter write;
+  std::size_t record_size;
   std::string (*data)();
   const char* code_page = nullptr;  // record text converted from it to UTF-8; none: as it is
 };
@@ -107,7 +106,7 @@ class ListingPage : public testing::TestWithParam<Listing> {
         [&](report::PageWriter& page) {
           if (code_page != nullptr)
             page.convert_record_text(publish::find_code_page(code_page)->to_utf8);
-          GetParam().write(*data_file, page);
+          GetParam().write(*data_file, page, GetParam().record_size, nullptr);
         },
         buffer_size));
   }
@@ -139,18 +138,20 @@ TEST(ListingRow, AFieldFilledToItsEndShowsNothingPastIt) {
       file_of(sample::encode_call({std::string(36, 'N'), std::string(36, 'L'), 1, 2, 3}, '<'));
   struct Case {
     const char* name;
-    void (*write)(report::DataFile& data_file, report::PageWriter& page);
+    report::ListingWriter write;
+    std::size_t record_size;
     const std::string& data;
   };
-  const Case cases[] = {{"user listing", write_users<layout::user::packed>, users},
-                        {"callers log", callers_log::write_page, calls}};
+  const Case cases[] = {{"user listing", user_listing::write_page, user_size, users},
+                        {"callers log", callers_log::write_page, call_size, calls}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
     write_file(folder / "data.bbs", c.data);
     auto data_file = report::DataFile::open(folder / "data.bbs").file;
     ASSERT_TRUE(data_file);
-    const std::string page = render([&](report::PageWriter& out) { c.write(*data_file, out); });
+    const std::string page =
+        render([&](report::PageWriter& out) { c.write(*data_file, out, c.record_size, nullptr); });
     for (const std::string& text : {std::string(36, 'N'), std::string(36, 'L')}) {
       EXPECT_NE(page.find(">" + text + "</font>"), std::string::npos) << text;
     }
@@ -158,18 +159,18 @@ TEST(ListingRow, AFieldFilledToItsEndShowsNothingPastIt) {
   }
 }
 
-const Listing bundled_user_rows{"UserListing", write_users<layout::user::packed>, bundled_users};
-const Listing bundled_call_rows{"CallersLog", callers_log::write_page, bundled_calls};
-const Listing many_user_rows{"ManyUserRows", write_users<layout::user::packed>, many_users};
-const Listing many_call_rows{"ManyCallRows", callers_log::write_page, many_calls};
+const Listing bundled_user_rows{"UserListing", user_listing::write_page, user_size, bundled_users};
+const Listing bundled_call_rows{"CallersLog", callers_log::write_page, call_size, bundled_calls};
+const Listing many_user_rows{"ManyUserRows", user_listing::write_page, user_size, many_users};
+const Listing many_call_rows{"ManyCallRows", callers_log::write_page, call_size, many_calls};
 
-const Listing longest_user_rows_as_stored{"LongestUserRows", write_users<layout::user::packed>,
+const Listing longest_user_rows_as_stored{"LongestUserRows", user_listing::write_page, user_size,
                                           longest_rows<user_filled_with>};
-const Listing longest_call_rows_as_stored{"LongestCallRows", callers_log::write_page,
+const Listing longest_call_rows_as_stored{"LongestCallRows", callers_log::write_page, call_size,
                                           longest_rows<call_filled_with>};
-const Listing longest_user_rows_in_utf8{"LongestUserRowsInUtf8", write_users<layout::user::packed>,
-                                        longest_rows<user_filled_with>, "CP437"};
-const Listing longest_call_rows_in_utf8{"LongestCallRowsInUtf8", callers_log::write_page,
+const Listing longest_user_rows_in_utf8{"LongestUserRowsInUtf8", user_listing::write_page,
+                                        user_size, longest_rows<user_filled_with>, "CP437"};
+const Listing longest_call_rows_in_utf8{"LongestCallRowsInUtf8", callers_log::write_page, call_size,
                                         longest_rows<call_filled_with>, "CP437"};
 
 INSTANTIATE_TEST_SUITE_P(Listings, ListingPage,

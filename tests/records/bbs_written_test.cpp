@@ -97,8 +97,9 @@ TEST(BbsWrittenUsers, BothLayoutsGiveTheSamePageAndNoPassword) {
     const layout::Layout* marked =
         layout::user_layout_marked(users->first_bytes(layout::bytes_telling_the_layout));
     ASSERT_NE(marked, nullptr);
-    pages[i] = testing_support::mask_stamp(testing_support::render(
-        [&](report::PageWriter& page) { user_listing::write_page(*users, page, *marked); }));
+    pages[i] = testing_support::mask_stamp(testing_support::render([&](report::PageWriter& page) {
+      user_listing::write_page(*users, page, marked->record_size);
+    }));
     EXPECT_EQ(pages[i].find("secret"), std::string::npos) << files[i];
     EXPECT_NE(pages[i].find("Hidden Harry"), std::string::npos) << "the listing shows every record";
   }
