@@ -7,6 +7,7 @@
 //
 // Silent when both pages were published (exit 0); each page kept is said on
 // standard error (exit 1); a wrong command line exits 2 with nothing done.
+#include <string>
 #include <string_view>
 
 #include "callers_log.h"
@@ -58,11 +59,11 @@ int main(int argc, char* argv[]) {
     case publish::Options::Action::show_help:
       return answer(publish::help_text());
     case publish::Options::Action::show_version:
-      return answer("quorix-publish (QUORIX) " QUORIX_VERSION "\n");
+      return answer(std::string(program_name) + " (QUORIX) " QUORIX_VERSION "\n");
     case publish::Options::Action::usage_error:
       complain(options.problem);
       (void)say(report::platform::standard_error(),
-                "Try 'quorix-publish --help' for more information.\n");
+                "Try '" + std::string(program_name) + " --help' for more information.\n");
       return 2;
     case publish::Options::Action::publish:
       break;

@@ -37,7 +37,7 @@ void write_page_open(PageWriter& page, std::string_view section_title,
   page.write(head_start);
   if (page.writes_utf8()) page.write(utf8_declaration);
   page.write(page_head);
-  page.write_stored(clock_stamp(now).view());
+  page.write_unchanged(clock_stamp(now).view());
   page.write(stamp_to_title);
   page.write(section_title);
   page.write(title_to_table);

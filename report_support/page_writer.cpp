@@ -9,17 +9,17 @@
 namespace report {
 namespace {
 
-// The stored form of a byte that cell text may not carry as it is.
+// The page form of a byte that cell text may not carry as it is.
 std::string_view cell_reference(unsigned char byte) {
   switch (byte) {
     case '&':
-      return "&amp;";
+      return ampersand_reference;
     case '<':
-      return "&lt;";
+      return less_than_reference;
     case '>':
-      return "&gt;";
+      return greater_than_reference;
     default:
-      return stored_line_end;  // LF
+      return page_line_end;  // LF
   }
 }
 
@@ -35,7 +35,7 @@ void PageWriter::write(std::string_view text) {
     const std::size_t line_end = text.find('\n');
     append(text.substr(0, line_end));
     if (line_end == std::string_view::npos) return;
-    append(stored_line_end);
+    append(page_line_end);
     text.remove_prefix(line_end + 1);
   }
 }
@@ -72,13 +72,13 @@ void PageWriter::commit_from_scratch(const char* end) {
   append_across_flushes({scratch_.get(), static_cast<std::size_t>(end - scratch_.get())});
 }
 
-void PageWriter::append_across_flushes(std::string_view stored) {
-  while (!stored.empty()) {
+void PageWriter::append_across_flushes(std::string_view page_bytes) {
+  while (!page_bytes.empty()) {
     if (used_ == capacity_) flush();
-    const std::size_t take = std::min(stored.size(), capacity_ - used_);
-    std::memcpy(buffer_.get() + used_, stored.data(), take);
+    const std::size_t take = std::min(page_bytes.size(), capacity_ - used_);
+    std::memcpy(buffer_.get() + used_, page_bytes.data(), take);
     used_ += take;
-    stored.remove_prefix(take);
+    page_bytes.remove_prefix(take);
   }
 }
 

@@ -1,10 +1,11 @@
 // File: page_writer.h
 //
 // The writer of a report page, and of the console: bytes go out in binary
-// from a buffer of its own, with every LF stored as CR LF and no other byte
+// from a buffer of its own, with every LF written as CR LF and no other byte
 // changed, so a page is the same on every system.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -19,7 +20,18 @@
 namespace report {
 
 // How every line of a page and of the console ends.
-inline constexpr std::string_view stored_line_end = "\r\n";
+inline constexpr std::string_view page_line_end = "\r\n";
+
+// What a cell shows for the record bytes that would otherwise be markup.
+inline constexpr std::string_view ampersand_reference = "&amp;";
+inline constexpr std::string_view less_than_reference = "&lt;";
+inline constexpr std::string_view greater_than_reference = "&gt;";
+
+// The most bytes one byte of cell text becomes on the page: a reference, a
+// line end, or the UTF-8 form of a code page's character.
+inline constexpr std::size_t longest_cell_byte =
+    std::max({ampersand_reference.size(), less_than_reference.size(), greater_than_reference.size(),
+              page_line_end.size(), sizeof(Utf8Char::bytes)});
 
 // Whether each piece written into reserved room is checked to have kept
 // within it: in the builds developers and the tests run (QUORIX_CHECK_ROWS),
@@ -30,14 +42,14 @@ inline constexpr bool checks_room = true;
 inline constexpr bool checks_room = false;
 #endif
 
-// A fixed text of the page, turned into its stored form (LF as CR LF) at
+// A fixed text of the page, turned into its page form (LF as CR LF) at
 // compile time, so that writing it is a single copy of a known size. Made by
 // fixed_text below:
 //   constexpr auto row_start = report::fixed_text("<tr>\n");
 template <std::size_t Capacity>
 class FixedText {
  public:
-  // The stored form of `parts` (string literals) joined in order.
+  // The page form of `parts` (string literals) joined in order.
   template <std::size_t... Sizes>
   static consteval FixedText join(const char (&... parts)[Sizes]) {
     FixedText text;
@@ -50,12 +62,12 @@ class FixedText {
   static consteval FixedText concatenation(const FixedText<First>& first,
                                            const FixedText<Second>& second) {
     FixedText text;
-    text.append(first.stored());
-    text.append(second.stored());
+    text.append(first.page_bytes());
+    text.append(second.page_bytes());
     return text;
   }
 
-  // Bytes in stored form.
+  // Bytes in page form.
   constexpr std::size_t size() const { return size_; }
 
  private:
@@ -68,23 +80,23 @@ class FixedText {
   consteval void store(std::string_view text) {
     for (const char byte : text) {
       if (byte == '\n') {
-        for (const char stored : stored_line_end) stored_[size_++] = stored;
+        for (const char end : page_line_end) bytes_[size_++] = end;
       } else {
-        stored_[size_++] = byte;
+        bytes_[size_++] = byte;
       }
     }
   }
-  consteval void append(std::string_view stored) {
-    for (const char byte : stored) stored_[size_++] = byte;
+  consteval void append(std::string_view page_bytes) {
+    for (const char byte : page_bytes) bytes_[size_++] = byte;
   }
-  constexpr std::string_view stored() const { return {stored_.data(), size_}; }
+  constexpr std::string_view page_bytes() const { return {bytes_.data(), size_}; }
 
-  std::array<char, Capacity> stored_{};
+  std::array<char, Capacity> bytes_{};
   std::size_t size_ = 0;
 };
 
 // The FixedText of `parts` (string literals) joined in order; each byte
-// takes at most two in stored form. (A factory rather than a constructor:
+// takes at most two in page form. (A factory rather than a constructor:
 // compilers see through an object made this way and copy its bytes inline.)
 template <std::size_t... Sizes>
 consteval auto fixed_text(const char (&... parts)[Sizes]) {
@@ -107,12 +119,14 @@ inline constexpr auto joined_text =
 class BoundedWriter {
  public:
   // The most bytes the value of a text field `width` bytes wide takes in a
-  // cell ("&amp;" for one byte).
-  static constexpr std::size_t longest_cell_value(std::size_t width) { return 5 * width; }
+  // cell.
+  static constexpr std::size_t longest_cell_value(std::size_t width) {
+    return longest_cell_byte * width;
+  }
 
   template <std::size_t Capacity>
   void write(const FixedText<Capacity>& text) {
-    put(text.stored());
+    put(text.page_bytes());
   }
   template <std::size_t Width>
   void write_text_cell_value(const RecordText<Width>& text) {
@@ -167,7 +181,7 @@ class BoundedWriter {
     }
     at_ = at;
   }
-  // Writes the stored form of a byte that cell text may not carry as it is
+  // Writes the page form of a byte that cell text may not carry as it is
   // at `at`; returns its end.
   char* put_stop(char* at, unsigned char byte) const;
   [[noreturn]] static void outgrew_room(std::size_t written, std::size_t room);
@@ -197,11 +211,11 @@ class PageWriter {
   void write(std::string_view text);
   template <std::size_t Capacity>
   void write(const FixedText<Capacity>& text) {
-    append(text.stored());
+    append(text.page_bytes());
   }
 
   // Writes text that holds no LF (a stamp, say) as it is.
-  void write_stored(std::string_view text) { append(text); }
+  void write_unchanged(std::string_view text) { append(text); }
 
   // From now on, writes each high-bit byte of record text as the UTF-8 form
   // `table` gives it (kept by the caller for the writer's life). Only record
@@ -240,16 +254,16 @@ class PageWriter {
   const platform::File& file() const { return file_; }
 
  private:
-  // Appends bytes already in stored form: the one way bytes enter the buffer.
-  void append(std::string_view stored) {
-    if (stored.size() <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, stored.data(), stored.size());
-      used_ += stored.size();
+  // Appends bytes already in page form: the one way bytes enter the buffer.
+  void append(std::string_view page_bytes) {
+    if (page_bytes.size() <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, page_bytes.data(), page_bytes.size());
+      used_ += page_bytes.size();
     } else {
-      append_across_flushes(stored);
+      append_across_flushes(page_bytes);
     }
   }
-  void append_across_flushes(std::string_view stored);
+  void append_across_flushes(std::string_view page_bytes);
   void flush();
   // Room for `size` bytes: in the buffer, or in a scratch block when the
   // buffer is smaller; commit takes what was written there, up to `end`.

@@ -89,7 +89,8 @@ TEST(TextCellValue, AnyWidthThroughAnyBuffer) {
   std::string with_line_end(1, 'x');
   with_line_end.append(width - 2, '&').append(1, '\n');
   std::string with_line_end_stored(1, 'x');
-  with_line_end_stored.append(stored, 0, 5 * (width - 2)).append("\r\n");
+  with_line_end_stored.append(stored, 0, report::ampersand_reference.size() * (width - 2))
+      .append("\r\n");
   for (const std::size_t buffer_size : testing_support::tested_buffer_sizes) {
     SCOPED_TRACE(buffer_size);
     EXPECT_EQ(cell_value<width>(std::string(width, '&'), buffer_size), stored);

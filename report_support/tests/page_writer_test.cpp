@@ -50,7 +50,7 @@ TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
     for (unsigned round = 0; round < 40; ++round) {
       out.write(fixed_line);
       out.write("x\ny");
-      out.write_stored("15/31/07");
+      out.write_unchanged("15/31/07");
       // A row written straight into the buffer: it fits, fills the buffer
       // exactly, or is longer than the whole buffer, as the size goes.
       report::write_row(out, row::Fixed<fixed_line>{}, row::Text{cell}, row::Count{round * 65537},
@@ -64,7 +64,8 @@ TEST(PageWriter, EveryWriteCrossesTheBufferBoundaryIntact) {
       "<tr>\r\n<td>x\r\ny15/31/07"
       "<tr>\r\n<td>Tom &amp; &lt;J&gt;\r\n6553715/31/0700:00:02";
   ASSERT_EQ(expected.substr(0, first_round.size()), first_round);
-  const std::size_t longest_row = fixed_line.size() + 5 * cell.width + 10 + 8 + 8;
+  const std::size_t longest_row =
+      fixed_line.size() + report::longest_cell_byte * cell.width + 10 + 8 + 8;
   for (std::size_t buffer_size = 1; buffer_size <= longest_row + 40; ++buffer_size) {
     SCOPED_TRACE(buffer_size);
     ASSERT_EQ(render(write_all_kinds, buffer_size), expected);
