@@ -53,6 +53,52 @@ TEST(PageFile, NeverEmptiesTheDataFileWhateverThePathLooksLike) {
   }
 }
 
+// A data file of another name that holds no NUL byte passes every look at
+// the page's name and start: only its being the same file keeps it.
+TEST(PageFile, NeverEmptiesADataFileOfAnyNameWithoutANulByte) {
+  ScratchFolder folder;
+  const std::string data_path = folder / "users.dat";
+  const std::string content(920, 'u');
+  write_file(data_path, content);
+  std::filesystem::create_directory(folder / "hard");
+  std::filesystem::create_hard_link(data_path, folder / "hard/page.htm");
+  std::filesystem::create_directory(folder / "soft");
+  std::filesystem::create_symlink(data_path, folder / "soft/page.htm");
+
+  auto data = report::DataFile::open(data_path).file;
+  ASSERT_TRUE(data);
+  for (const std::string& report_path :
+       {data_path, folder / "hard/page.htm", folder / "soft/page.htm"}) {
+    SCOPED_TRACE(report_path);
+    const auto created = report::create_page_file(report_path, data->identity());
+    EXPECT_FALSE(created.page);
+    EXPECT_EQ(created.refusal, report::PageRefusal::names_data_file);
+    EXPECT_EQ(read_file(data_path), content);
+  }
+}
+
+// Any of the BBS's own files, not only the data file of the run, whether
+// named or reached through a link: an empty callers log holds no NUL byte to
+// tell it from a page.
+TEST(PageFile, ABbsFileThatIsNotTheDataFileIsNoPage) {
+  ScratchFolder folder;
+  write_file(folder / "users.dat", std::string(920, 'u'));
+  write_file(folder / "callers.bbs", "");
+  std::filesystem::create_symlink(folder / "callers.bbs", folder / "page.htm");
+
+  auto data = report::DataFile::open(folder / "users.dat").file;
+  ASSERT_TRUE(data);
+  for (const std::string& report_path :
+       {folder / "lastus01.Bbs", folder / "callers.bbs", folder / "page.htm"}) {
+    SCOPED_TRACE(report_path);
+    const auto created = report::create_page_file(report_path, data->identity());
+    EXPECT_FALSE(created.page);
+    EXPECT_EQ(created.refusal, report::PageRefusal::not_a_page);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "lastus01.Bbs"));
+  EXPECT_EQ(read_file(folder / "callers.bbs"), "");
+}
+
 TEST(PageFile, CreationFailsWhereNoFileCanBe) {
   ScratchFolder folder;
   for (const std::string& path :

@@ -363,6 +363,36 @@ TEST_P(ReportProgram, APagePathOfTheBbsIsNeverCreatedOrCut) {
   }
 }
 
+// A data file of another name that holds no NUL byte (text alone) passes
+// every look at the page's name and start: it is kept by being the same file.
+TEST_P(ReportProgram, ADataFileOfAnyNameIsNeverThePage) {
+  const std::string users = folder / "users.dat";
+  const std::string data(920, 'u');
+  write_file(users, data);
+  std::filesystem::create_directory(folder / "hard");
+  std::filesystem::create_hard_link(users, folder / "hard/page.htm");
+  std::filesystem::create_directory(folder / "soft");
+  std::filesystem::create_symlink(users, folder / "soft/page.htm");
+
+  struct Case {
+    std::string report;
+    const char* why;
+  };
+  const Case cases[] = {
+      {users, "same path"},
+      {"users.dat", "relative path"},
+      {folder / "hard/page.htm", "hard link"},
+      {folder / "soft/page.htm", "symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto run = run_program(program.path, {users, c.report}, {folder.path().string()});
+    EXPECT_EQ(run.console, program.opening + program.names_data_file);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(users), data);
+  }
+}
+
 TEST_P(ReportProgram, APageThatDidNotReachTheFileWholeFails) {
   const std::string data = program.large_fixture();
   write_file(data_path, data);
