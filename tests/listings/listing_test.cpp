@@ -39,11 +39,13 @@ std::string bundled_users() { return read_file(SAMPLE_DATA "/user.bbs"); }
 std::string bundled_calls() { return read_file(SAMPLE_DATA "/callers.bbs"); }
 
 // A page several default buffers long, whose every row holds markup.
+template <const layout::Layout& records = layout::user::packed>
 std::string many_users() {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) {
-    sample::append_record(bytes, sample::encode_user({std::string("N").append(std::to_string(i)),
-                                                      "Here & there", "<i>", "pw", 7, 1, 2, 3}));
+    sample::append_user(
+        bytes, records,
+        {std::string("N").append(std::to_string(i)), "Here & there", "<i>", "pw", 7, 1, 2, 3});
   }
   return bytes;
 }
@@ -66,10 +68,11 @@ std::string file_of(const std::array<unsigned char, Size>& record) {
 
 // A record whose every text byte is `byte`, every count 65535 and every
 // stamp a word of all ones.
+template <const layout::Layout& records = layout::user::packed>
 std::string user_filled_with(char byte) {
   const std::string text(64, byte);
   namespace field = layout::user;
-  return file_of(sample::encode_user(
+  return file_of(sample::encode_user<records>(
       {text.substr(0, field::name.width), text.substr(0, field::location.width),
        text.substr(0, field::alias.width), "pw", 65535, 0xFFFF, 0xFFFF, 65535}));
 }
@@ -161,23 +164,32 @@ TEST(ListingRow, AFieldFilledToItsEndShowsNothingPastIt) {
 
 const Listing bundled_user_rows{"UserListing", user_listing::write_page, user_size, bundled_users};
 const Listing bundled_call_rows{"CallersLog", callers_log::write_page, call_size, bundled_calls};
-const Listing many_user_rows{"ManyUserRows", user_listing::write_page, user_size, many_users};
+const Listing many_user_rows{"ManyUserRows", user_listing::write_page, user_size, many_users<>};
 const Listing many_call_rows{"ManyCallRows", callers_log::write_page, call_size, many_calls};
 
 const Listing longest_user_rows_as_stored{"LongestUserRows", user_listing::write_page, user_size,
-                                          longest_rows<user_filled_with>};
+                                          longest_rows<user_filled_with<>>};
 const Listing longest_call_rows_as_stored{"LongestCallRows", callers_log::write_page, call_size,
                                           longest_rows<call_filled_with>};
 const Listing longest_user_rows_in_utf8{"LongestUserRowsInUtf8", user_listing::write_page,
-                                        user_size, longest_rows<user_filled_with>, "CP437"};
+                                        user_size, longest_rows<user_filled_with<>>, "CP437"};
 const Listing longest_call_rows_in_utf8{"LongestCallRowsInUtf8", callers_log::write_page, call_size,
                                         longest_rows<call_filled_with>, "CP437"};
+
+// The Unix port's records: the same rows from the other layout.
+constexpr std::size_t unix_user_size = layout::user::unix_port.record_size;
+const Listing many_unix_user_rows{"ManyUnixUserRows", user_listing::write_page, unix_user_size,
+                                  many_users<layout::user::unix_port>};
+const Listing longest_unix_user_rows_in_utf8{
+    "LongestUnixUserRowsInUtf8", user_listing::write_page, unix_user_size,
+    longest_rows<user_filled_with<layout::user::unix_port>>, "CP437"};
 
 INSTANTIATE_TEST_SUITE_P(Listings, ListingPage,
                          testing::Values(bundled_user_rows, bundled_call_rows, many_user_rows,
                                          many_call_rows, longest_user_rows_as_stored,
                                          longest_call_rows_as_stored, longest_user_rows_in_utf8,
-                                         longest_call_rows_in_utf8),
+                                         longest_call_rows_in_utf8, many_unix_user_rows,
+                                         longest_unix_user_rows_in_utf8),
                          [](const testing::TestParamInfo<Listing>& param) {
                            return std::string(param.param.name);
                          });
