@@ -34,17 +34,14 @@ struct CallersLog {
       Column<"Handle", cell_open, cell_close, shown::Text<&CallerRecord::name>>,
       Column<"Location", cell_open, cell_close, shown::Text<&CallerRecord::location>>>;
   static constexpr std::string_view title = "Callers Log";
+  static constexpr std::string_view table_start =
+      "<table border=\"1\" cellpadding=\"2\" width=\"635\" bgcolor=\"#FFFFFF\" "
+      "bordercolor=\"#000000\">\n";
+  static constexpr std::string_view label_open =
+      "<td align=\"center\" bgcolor=\"#000080\"><font face=\"Arial\" size=\"3\" "
+      "color=\"#FFFFFF\"><b>";
+  static constexpr std::string_view label_close = "</b></font></td>\n";
   static constexpr report::PageNotice notice = report::PageNotice::without;
-
-  static void write_table_start(report::PageWriter& page) {
-    page.write(
-        "<table border=\"1\" cellpadding=\"2\" width=\"635\" bgcolor=\"#FFFFFF\" "
-        "bordercolor=\"#000000\">\n");
-    Table::write_header(page,
-                        "<td align=\"center\" bgcolor=\"#000080\"><font face=\"Arial\" "
-                        "size=\"3\" color=\"#FFFFFF\"><b>",
-                        "</b></font></td>\n");
-  }
 };
 
 }  // namespace

@@ -9,8 +9,9 @@
 //     using Layouts = report::RecordLayouts<packed, unix_port>;  // its file's layouts
 //     using Table = report::Table<...>;        // its columns (listing_table.h)
 //     static constexpr std::string_view title = "User Listing";
+//     static constexpr std::string_view table_start = "<table ...>\n";
+//     static constexpr std::string_view label_open = "<td ...>", label_close = "</td>\n";
 //     static constexpr report::PageNotice notice = report::PageNotice::with;
-//     static void write_table_start(report::PageWriter& page);  // up to the header row
 //   };
 #pragma once
 
@@ -83,7 +84,8 @@ template <class Listing>
 void write_listing_page(DataFile& data, PageWriter& page, std::size_t record_size,
                         RecordFilter* filter) {
   write_page_open(page, Listing::title);
-  Listing::write_table_start(page);
+  page.write(Listing::table_start);
+  Listing::Table::write_header(page, Listing::label_open, Listing::label_close);
   listing_detail::write_rows_of_size<Listing>(typename Listing::Layouts{}, data, page, record_size,
                                               filter);
   write_page_close(page, Listing::notice);

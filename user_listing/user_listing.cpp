@@ -40,17 +40,14 @@ struct UserListing {
       Column<"# Calls", centred_open, cell_close, shown::Count<&UserRecord::call_count>>,
       Column<"Last Call", centred_open, cell_close, shown::Date<&UserRecord::last_call_date>>>;
   static constexpr std::string_view title = "User Listing";
+  static constexpr std::string_view table_start =
+      "<table border=\"1\" cellspacing=\"1\" width=\"100%\"\n"
+      "style=\"font-family: sans-serif; font-size: 10pt\" bordercolor=\"#000000\">\n";
+  static constexpr std::string_view label_open =
+      "<td align=\"center\" bgcolor=\"#000080\" nowrap valign=\"top\">"
+      "<font face=\"Arial\"\ncolor=\"#FFFFFF\"><strong>";
+  static constexpr std::string_view label_close = "</strong></font></td>\n";
   static constexpr report::PageNotice notice = report::PageNotice::with;
-
-  static void write_table_start(report::PageWriter& page) {
-    page.write(
-        "<table border=\"1\" cellspacing=\"1\" width=\"100%\"\n"
-        "style=\"font-family: sans-serif; font-size: 10pt\" bordercolor=\"#000000\">\n");
-    Table::write_header(page,
-                        "<td align=\"center\" bgcolor=\"#000080\" nowrap valign=\"top\">"
-                        "<font face=\"Arial\"\ncolor=\"#FFFFFF\"><strong>",
-                        "</strong></font></td>\n");
-  }
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_support.h"
 
@@ -32,48 +33,42 @@ TEST(PageFile, ReplacesAnExistingPage) {
   EXPECT_EQ(read_file(path), "new\r\n");
 }
 
+// The data file under any name: a .bbs name, refused for its name first,
+// and a name of another kind, whose bytes hold no NUL either, so that only
+// its being the same file keeps it, whether by the same path or a link.
 TEST(PageFile, NeverEmptiesTheDataFileWhateverThePathLooksLike) {
   ScratchFolder folder;
-  const std::string data_path = folder / "user.bbs";
   const std::string content(920, 'u');
-  write_file(data_path, content);
-  std::filesystem::create_hard_link(data_path, folder / "hard.bbs");
-  std::filesystem::create_symlink(data_path, folder / "soft.bbs");
+  write_file(folder / "user.bbs", content);
+  std::filesystem::create_hard_link(folder / "user.bbs", folder / "hard.bbs");
+  std::filesystem::create_symlink(folder / "user.bbs", folder / "soft.bbs");
   std::filesystem::create_symlink(folder / "soft.bbs", folder / "softer.bbs");
-
-  auto data = report::DataFile::open(data_path).file;
-  ASSERT_TRUE(data);
-  for (const std::string& report_path : {data_path, folder / "./user.bbs", folder / "hard.bbs",
-                                         folder / "soft.bbs", folder / "softer.bbs"}) {
-    SCOPED_TRACE(report_path);
-    const auto created = report::create_page_file(report_path, data->identity());
-    EXPECT_FALSE(created.page);
-    EXPECT_EQ(created.refusal, report::PageRefusal::names_data_file);
-    EXPECT_EQ(read_file(data_path), content);
-  }
-}
-
-// A data file of another name that holds no NUL byte passes every look at
-// the page's name and start: only its being the same file keeps it.
-TEST(PageFile, NeverEmptiesADataFileOfAnyNameWithoutANulByte) {
-  ScratchFolder folder;
-  const std::string data_path = folder / "users.dat";
-  const std::string content(920, 'u');
-  write_file(data_path, content);
+  write_file(folder / "users.dat", content);
   std::filesystem::create_directory(folder / "hard");
-  std::filesystem::create_hard_link(data_path, folder / "hard/page.htm");
+  std::filesystem::create_hard_link(folder / "users.dat", folder / "hard/page.htm");
   std::filesystem::create_directory(folder / "soft");
-  std::filesystem::create_symlink(data_path, folder / "soft/page.htm");
-
-  auto data = report::DataFile::open(data_path).file;
-  ASSERT_TRUE(data);
-  for (const std::string& report_path :
-       {data_path, folder / "hard/page.htm", folder / "soft/page.htm"}) {
-    SCOPED_TRACE(report_path);
-    const auto created = report::create_page_file(report_path, data->identity());
-    EXPECT_FALSE(created.page);
-    EXPECT_EQ(created.refusal, report::PageRefusal::names_data_file);
-    EXPECT_EQ(read_file(data_path), content);
+  std::filesystem::create_symlink(folder / "users.dat", folder / "soft/page.htm");
+  struct Case {
+    std::string data_path;
+    std::vector<std::string> page_paths;
+  };
+  const Case cases[] = {
+      {folder / "user.bbs",
+       {folder / "user.bbs", folder / "./user.bbs", folder / "hard.bbs", folder / "soft.bbs",
+        folder / "softer.bbs"}},
+      {folder / "users.dat",
+       {folder / "users.dat", folder / "hard/page.htm", folder / "soft/page.htm"}},
+  };
+  for (const Case& c : cases) {
+    auto data = report::DataFile::open(c.data_path).file;
+    ASSERT_TRUE(data);
+    for (const std::string& page_path : c.page_paths) {
+      SCOPED_TRACE(page_path);
+      const auto created = report::create_page_file(page_path, data->identity());
+      EXPECT_FALSE(created.page);
+      EXPECT_EQ(created.refusal, report::PageRefusal::names_data_file);
+      EXPECT_EQ(read_file(c.data_path), content);
+    }
   }
 }
 
