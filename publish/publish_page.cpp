@@ -95,14 +95,25 @@ struct Reading {
 Reading changed() { return {true, std::nullopt}; }
 Reading kept_because(std::string problem) { return {false, std::move(problem)}; }
 
-// Whether the file at `path` is, by the mark of its first record, a user
-// file of either layout; false when it cannot be read or is not a regular
-// file (a pipe is not read from: its bytes are another reader's).
-bool is_user_file(const Path& path) {
+// What the run's other data file is, to tell a mix-up of the two.
+enum class OtherFile {
+  unknown,    // not a user file, or not read: it cannot be opened, or is no regular file
+  user_file,  // a user file of either layout, by the mark of its first record
+  same_file,  // the very file the page is being made from
+};
+
+// What the file at `path` is beside `data`. A pipe is not read from: its
+// bytes are another reader's.
+OtherFile other_file(const Path& path, const report::DataFile& data) {
   report::OpenedDataFile opened = report::DataFile::open(path, report::platform::PipeWait::never);
-  return opened.file && opened.file->state().regular &&
-         layout::user_layout_marked(opened.file->first_bytes(layout::bytes_telling_the_layout)) !=
-             nullptr;
+  if (!opened.file || !opened.file->state().regular) return OtherFile::unknown;
+  if (report::platform::same_file(opened.file->identity(), data.identity())) {
+    return OtherFile::same_file;
+  }
+  return layout::user_layout_marked(opened.file->first_bytes(layout::bytes_telling_the_layout)) !=
+                 nullptr
+             ? OtherFile::user_file
+             : OtherFile::unknown;
 }
 
 // What a data file can make its page from: the layout its records are read
@@ -126,11 +137,16 @@ DataCheck check_kind(report::DataFile& data, const report::platform::FileState& 
   if (request.kind->data_kind == DataKind::user_file) {
     // An empty file makes a page with an empty table.
     if (state.size == 0) return {&layout::user::packed, std::nullopt};
+    if (marked == nullptr && state.size < layout::user::packed.record_size) {
+      return refused(holds + ", less than one user record (" +
+                     std::to_string(layout::user::packed.record_size) + " or " +
+                     std::to_string(layout::user::unix_port.record_size) + " bytes)");
+    }
     if (marked == nullptr) {
       const std::string swapped =
-          is_user_file(request.other_data_file_path)
-              ? ", and the callers log given is one (were the two files given the wrong way "
-                "round?)"
+          other_file(request.other_data_file_path, data) == OtherFile::user_file
+              ? ", and the callers log given is a user file (were the two files given the wrong "
+                "way round?)"
               : "";
       return refused(data_path + " is not a user file of this BBS: its first record carries the " +
                      "length mark " + std::to_string(layout::user::length_mark_value) +
@@ -146,9 +162,18 @@ DataCheck check_kind(report::DataFile& data, const report::platform::FileState& 
     return {marked, std::nullopt};
   }
   if (marked != nullptr) {
-    const std::string mix_up = is_user_file(request.other_data_file_path)
-                                   ? " (was the user file given twice?)"
-                                   : " (were the two files given the wrong way round?)";
+    std::string mix_up;
+    switch (other_file(request.other_data_file_path, data)) {
+      case OtherFile::same_file:
+        mix_up = " (the user file was given twice)";
+        break;
+      case OtherFile::user_file:
+        mix_up = " (both files given are user files)";
+        break;
+      case OtherFile::unknown:
+        mix_up = " (were the two files given the wrong way round?)";
+        break;
+    }
     return refused(data_path + " is a user file, not a callers log" + mix_up);
   }
   if (!layout::holds_whole_records(state.size, layout::caller::records)) {

@@ -465,6 +465,8 @@ TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
   write_file(folder / "users-and-part.bbs", users_and_part);
   write_file(folder / "calls-and-part.bbs", calls_and_part);
   write_file(folder / "empty.bbs", "");
+  write_file(folder / "user-copy.bbs", user_file());
+  write_file(folder / "short.bbs", user_file().substr(0, 100));
   struct Case {
     std::string user_file;
     std::string callers_log;
@@ -475,10 +477,15 @@ TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
       {calls, users,
        "is not a user file of this BBS: its first record carries the length mark 23 neither at "
        "byte 161 (460-byte user records) nor at byte 163 (468-byte user records), and the "
-       "callers log given is one (were the two files given the wrong way round?); user.htm kept",
+       "callers log given is a user file (were the two files given the wrong way round?); "
+       "user.htm kept",
        "is a user file, not a callers log (were the two files given the wrong way round?); "
        "callers.htm kept"},
-      {users, users, nullptr, "is a user file, not a callers log (was the user file given twice?)"},
+      {users, users, nullptr, "is a user file, not a callers log (the user file was given twice)"},
+      {users, folder / "user-copy.bbs", nullptr,
+       "is a user file, not a callers log (both files given are user files)"},
+      {folder / "short.bbs", calls, "holds 100 bytes, less than one user record (460 or 468 bytes)",
+       nullptr},
       {folder / "wrong-mark.bbs", calls, "is not a user file of this BBS", nullptr},
       {folder / "users-and-part.bbs", folder / "calls-and-part.bbs",
        "holds 924 bytes, not a whole number of 460-byte user records",
@@ -773,7 +780,7 @@ TEST_F(PublishProgram, AUserFileOfEitherLayoutIsNeverTheCallersLog) {
              "user.bbs is a user file, not a callers log (were the two files given the wrong way "
              "round?); callers.htm not published"},
             {"given twice", users,
-             "user.bbs is a user file, not a callers log (was the user file given twice?); "
+             "user.bbs is a user file, not a callers log (the user file was given twice); "
              "callers.htm not published"},
         };
         for (const Case& c : cases) {
