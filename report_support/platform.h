@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,24 @@ std::vector<Path> command_line_arguments(int argc, char* argv[]);
 
 // `path` as text for a message: as it is on POSIX, UTF-8 on Windows.
 std::string printable(const Path& path);
+
+// `path` split after its last separator ('/', or on Windows '\' or '/'):
+// the folder that holds its last component, up to and with that separator,
+// and the component. Nothing when `path` holds no separator.
+struct PathSplit {
+  Path parent;
+  Path last;
+};
+std::optional<PathSplit> parent_and_last_component(const Path& path);
+
+// Whether `stored`, a name as the system gave it, is the same name as
+// `name`, an ASCII one, on this system: byte for byte on POSIX, ASCII
+// letters in either case on Windows.
+bool same_name(const Path& stored, std::string_view name);
+
+// `path` as the system would store the name it ends in: on Windows without
+// the dots and spaces that end it, which the system drops; as it is on POSIX.
+Path name_as_stored(const Path& path);
 
 // A POSIX file descriptor, or a Windows HANDLE.
 using Handle = std::intptr_t;

@@ -81,6 +81,16 @@ std::vector<Path> command_line_arguments(int argc, char* argv[]) {
 
 std::string printable(const Path& path) { return path; }
 
+std::optional<PathSplit> parent_and_last_component(const Path& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == Path::npos) return std::nullopt;
+  return PathSplit{path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+bool same_name(const Path& stored, std::string_view name) { return stored == name; }
+
+Path name_as_stored(const Path& path) { return path; }
+
 ErrorCode last_error() { return static_cast<ErrorCode>(errno); }
 
 std::string error_text(ErrorCode error) { return std::strerror(static_cast<int>(error)); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ascii.h"
 #include "platform.h"
 
 namespace report::platform {
@@ -74,6 +75,25 @@ std::string printable(const Path& path) {
   WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), text.data(), size,
                       nullptr, nullptr);
   return text;
+}
+
+std::optional<PathSplit> parent_and_last_component(const Path& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == Path::npos) return std::nullopt;
+  return PathSplit{path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+bool same_name(const Path& stored, std::string_view name) {
+  // Windows names are the same in either case.
+  return std::ranges::equal(
+      stored, name, {}, [](wchar_t c) { return ascii_lower(c); },
+      [](char c) { return static_cast<wchar_t>(ascii_lower(c)); });
+}
+
+Path name_as_stored(const Path& path) {
+  std::size_t end = path.size();
+  while (end > 0 && (path[end - 1] == L'.' || path[end - 1] == L' ')) --end;
+  return path.substr(0, end);
 }
 
 std::wstring long_path(const Path& path) {
