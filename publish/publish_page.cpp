@@ -178,10 +178,11 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   const DataCheck check = check_kind(data, before, request, data_path);
   if (check.problem) return kept_because(*check.problem + kept);
   const layout::Layout& records = *check.records;
-  if (request.last_records > 0 &&
-      !data.skip_to_last_records(request.last_records, records.record_size, request.filter)) {
-    return kept_because("cannot take the last calls of " + data_path +
-                        because(report::platform::last_error()) + kept);
+  if (request.last_records > 0) {
+    if (const auto failure =
+            data.skip_to_last_records(request.last_records, records.record_size, request.filter)) {
+      return kept_because("cannot take the last calls of " + data_path + because(*failure) + kept);
+    }
   }
 
   std::optional<NewFile> new_file;

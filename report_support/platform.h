@@ -68,8 +68,20 @@ inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
 // Why the last system call failed: errno, or GetLastError(); 0 when none.
 using ErrorCode = unsigned long;
 ErrorCode last_error();
-// The system's own words for `error` ("No such file or directory").
+// The system's own words for `error` ("No such file or directory"), or the
+// programs' own for one of the codes below.
 std::string error_text(ErrorCode error);
+
+// Failures that no system call reports, under codes of the programs' own.
+// Each has bit 29 set, as no errno value and no Windows error code has
+// (Windows keeps that bit for programs' own codes).
+inline constexpr ErrorCode own_error_bit = ErrorCode{1} << 29;
+// Fewer bytes than the file's size promised: it was cut while it was read.
+inline constexpr ErrorCode file_cut_while_read = own_error_bit | 1;
+// The path led to another file when it was opened than when it was looked at.
+inline constexpr ErrorCode file_replaced_while_opened = own_error_bit | 2;
+// A pipe or a device where only a regular file will do.
+inline constexpr ErrorCode not_a_regular_file = own_error_bit | 3;
 
 enum class PageLock {
   taken,          // held until the file is closed

@@ -110,6 +110,7 @@ std::wstring long_path(const Path& path) {
 ErrorCode last_error() { return GetLastError(); }
 
 std::string error_text(ErrorCode error) {
+  if (const char* own = own_error_text(error)) return own;
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -286,7 +287,12 @@ bool write_all(const File& file, const char* bytes, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     const auto ask = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (WriteFile(native(file), bytes, ask, &put, nullptr) == 0 || put == 0) return false;
+    if (WriteFile(native(file), bytes, ask, &put, nullptr) == 0) return false;
+    // Taking nothing, WriteFile sets no error: the reason is given here.
+    if (put == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
     bytes += put;
     size -= put;
   }
