@@ -8,14 +8,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "ascii.h"
+
 namespace publish {
 namespace {
 
 bool same_letters(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return std::ranges::equal(a, b, {}, lower, lower);
+  return std::ranges::equal(a, b, {}, report::ascii_lower<char>, report::ascii_lower<char>);
 }
 
 bool starts_with_letters(std::string_view text, std::string_view prefix) {

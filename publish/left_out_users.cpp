@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "ascii.h"
 #include "data_file.h"
 #include "data_file_kind.h"
 
@@ -17,7 +18,7 @@ std::string name_key(std::span<const unsigned char> record) {
   std::string key;
   for (std::size_t at = field.offset; at < field.offset + field.width && record[at] != 0; ++at) {
     const unsigned char c = record[at];
-    key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    key += static_cast<char>(report::ascii_lower(c));
   }
   return key;
 }

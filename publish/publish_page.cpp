@@ -64,25 +64,11 @@ class NewFile {
 // Whether `path`, its links followed, is the entry `name` of `folder`, and
 // not another name of the same file. True when it cannot be told.
 bool is_entry_of(const WebFolder& folder, const Path& path, const std::string& name) {
-  const Path full = report::platform::resolved_path(path);
-#ifdef _WIN32
-  const std::size_t slash = full.find_last_of(L"\\/");
-#else
-  const std::size_t slash = full.find_last_of('/');
-#endif
-  if (slash == Path::npos) return true;
-  const Path last = full.substr(slash + 1);
-  if (last.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    auto c = last[i];
-#ifdef _WIN32
-    // Windows names are the same in either case.
-    if (c >= 'A' && c <= 'Z') c = static_cast<decltype(c)>(c - 'A' + 'a');
-#endif
-    if (c != static_cast<decltype(c)>(name[i])) return false;
-  }
-  const Path parent = slash == 0 ? full.substr(0, 1) : full.substr(0, slash + 1);
-  const FileIdentity at = report::platform::identity_at(parent);
+  const auto split =
+      report::platform::parent_and_last_component(report::platform::resolved_path(path));
+  if (!split) return true;
+  if (!report::platform::same_name(split->last, name)) return false;
+  const FileIdentity at = report::platform::identity_at(split->parent);
   return !at.known || report::platform::same_file(at, folder.identity());
 }
 
@@ -217,10 +203,11 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   const DataCheck check = check_kind(data, before, request, data_path);
   if (check.problem) return kept_because(*check.problem + kept);
   const layout::Layout& records = *check.records;
-  if (request.last_records > 0 &&
-      !data.skip_to_last_records(request.last_records, records.record_size, request.filter)) {
-    return kept_because("cannot take the last calls of " + data_path +
-                        because(report::platform::last_error()) + kept);
+  if (request.last_records > 0) {
+    if (const auto failure =
+            data.skip_to_last_records(request.last_records, records.record_size, request.filter)) {
+      return kept_because("cannot take the last calls of " + data_path + because(*failure) + kept);
+    }
   }
 
   std::optional<NewFile> new_file;

@@ -80,10 +80,12 @@ class WebFolder {
 
   Path path_;
   File folder_;
-#ifdef _WIN32
-  std::wstring wide_path_;
-  File run_lock_;  // the folder's mutex: Windows locks no folder
-#endif
+  // Kept only where the system needs them (Windows), empty elsewhere: the
+  // folder's full path, with a separator at its end, where names are taken
+  // by path rather than inside the open folder; and the run's lock, where
+  // the folder itself cannot be locked (a named mutex).
+  Path full_path_;
+  File run_lock_;
 };
 
 // What WebFolder::open gives: the folder, or why not.

@@ -52,7 +52,7 @@ OpenedWebFolder WebFolder::open(const Path& path) {
   if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
   WebFolder folder;
   folder.path_ = path;
-  folder.wide_path_ = wide;
+  folder.full_path_ = wide;
   folder.folder_ = std::move(opened.file);
   return {std::move(folder), 0};
 }
@@ -87,19 +87,19 @@ std::string WebFolder::path_of(const std::string& name) const {
 }
 
 report::platform::Opened WebFolder::create_new(const std::string& name) const {
-  return take_handle(CreateFileW((wide_path_ + widen_name(name)).c_str(),
+  return take_handle(CreateFileW((full_path_ + widen_name(name)).c_str(),
                                  GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool WebFolder::has(const std::string& name) const {
-  return GetFileAttributesW((wide_path_ + widen_name(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW((full_path_ + widen_name(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
   // The name itself, a link or not.
   const Opened opened = take_handle(
-      CreateFileW((wide_path_ + widen_name(name)).c_str(), 0,
+      CreateFileW((full_path_ + widen_name(name)).c_str(), 0,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   return report::platform::same_file(opened.file.identity(), file);
@@ -111,7 +111,7 @@ bool WebFolder::publish(const File& file, const std::string& /*from*/, const std
     error = GetLastError();
     return false;
   }
-  const std::wstring target = wide_path_ + widen_name(to);
+  const std::wstring target = full_path_ + widen_name(to);
   const std::size_t name_bytes = target.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -128,13 +128,13 @@ bool WebFolder::publish(const File& file, const std::string& /*from*/, const std
 }
 
 void WebFolder::remove(const std::string& name) const {
-  (void)DeleteFileW((wide_path_ + widen_name(name)).c_str());
+  (void)DeleteFileW((full_path_ + widen_name(name)).c_str());
 }
 
 std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const HANDLE first = FindFirstFileW((wide_path_ + widen_name(prefix) + L"*").c_str(), &found);
+  const HANDLE first = FindFirstFileW((full_path_ + widen_name(prefix) + L"*").c_str(), &found);
   if (first == INVALID_HANDLE_VALUE) return names;
   const std::unique_ptr<void, EndSearch> search(first);
   do {

@@ -59,10 +59,13 @@ std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t si
   return straddling_;
 }
 
-bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record_size,
-                                    RecordFilter* filter) {
+std::optional<platform::ErrorCode> DataFile::skip_to_last_records(unsigned long long count,
+                                                                  std::size_t record_size,
+                                                                  RecordFilter* filter) {
   const long long size = platform::regular_file_size(file_);
-  if (size < 0) return false;
+  if (size < 0) {
+    return file_.is_regular_file() ? platform::last_error() : platform::not_a_regular_file;
+  }
   const unsigned long long records = static_cast<unsigned long long>(size) / record_size;
   unsigned long long start = records <= count ? 0 : (records - count) * record_size;
   if (filter != nullptr) {
@@ -75,10 +78,9 @@ bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record
     for (unsigned long long end = records; end > 0 && found < count;) {
       const unsigned long long first = end > per_block ? end - per_block : 0;
       const std::size_t bytes = static_cast<std::size_t>(end - first) * record_size;
-      if (platform::read_at(file_, block.data(), bytes, first * record_size) !=
-          static_cast<long long>(bytes)) {
-        return false;
-      }
+      const long long got = platform::read_at(file_, block.data(), bytes, first * record_size);
+      if (got < 0) return platform::last_error();
+      if (got != static_cast<long long>(bytes)) return platform::file_cut_while_read;
       for (unsigned long long at = end; at > first && found < count; --at) {
         const std::size_t offset = static_cast<std::size_t>(at - 1 - first) * record_size;
         if (filter->shows({block.data() + offset, record_size}) && ++found == count) {
@@ -88,12 +90,12 @@ bool DataFile::skip_to_last_records(unsigned long long count, std::size_t record
       end = first;
     }
   }
-  if (!platform::seek_to(file_, start)) return false;
+  if (!platform::seek_to(file_, start)) return platform::last_error();
   block_pos_ = 0;
   block_used_ = 0;
   at_end_ = false;
   position_ = start;
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace report

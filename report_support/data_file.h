@@ -70,13 +70,14 @@ class DataFile {
 
   // Before the first read: skips to the last `count` whole records of
   // `record_size` bytes, without reading what comes before them (a trailing
-  // part-record is not counted). False, with nothing skipped, when the file
-  // is not a regular file or cannot be moved in. What first_bytes looked at
-  // is let go.
+  // part-record is not counted). What first_bytes looked at is let go.
   // With a filter, to the last `count` records it shows, the file
   // read back from its end as far as needed.
-  bool skip_to_last_records(unsigned long long count, std::size_t record_size,
-                            RecordFilter* filter = nullptr);
+  // Nothing when done; else why not, with nothing skipped: the system's
+  // error, platform::not_a_regular_file, or platform::file_cut_while_read
+  // when reading back came to the end before the size said.
+  [[nodiscard]] std::optional<platform::ErrorCode> skip_to_last_records(
+      unsigned long long count, std::size_t record_size, RecordFilter* filter = nullptr);
 
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }

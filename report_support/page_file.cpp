@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "ascii.h"
+
 namespace report {
 namespace {
 
@@ -14,18 +16,16 @@ constexpr std::size_t page_check_size = 4096;
 PageCreation refused(PageRefusal why) { return {std::nullopt, why}; }
 
 // Whether `path` names one of the BBS's own data files, which end in ".bbs"
-// in any case. Windows drops dots and spaces at the end of a name.
+// in any case, as the system would store the name.
 bool names_bbs_file(const platform::Path& path) {
-  std::size_t end = path.size();
-#ifdef _WIN32
-  while (end > 0 && (path[end - 1] == L'.' || path[end - 1] == L' ')) --end;
-#endif
+  const platform::Path name = platform::name_as_stored(path);
   constexpr std::string_view suffix = ".bbs";
-  if (end < suffix.size()) return false;
+  if (name.size() < suffix.size()) return false;
+  const std::size_t start = name.size() - suffix.size();
   for (std::size_t i = 0; i < suffix.size(); ++i) {
-    auto c = path[end - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<decltype(c)>(c - 'A' + 'a');
-    if (c != static_cast<decltype(c)>(suffix[i])) return false;
+    if (ascii_lower(name[start + i]) != static_cast<platform::Path::value_type>(suffix[i])) {
+      return false;
+    }
   }
   return true;
 }

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,24 @@ std::vector<Path> command_line_arguments(int argc, char* argv[]);
 
 // `path` as text for a message: as it is on POSIX, UTF-8 on Windows.
 std::string printable(const Path& path);
+
+// `path` split after its last separator ('/', or on Windows '\' or '/'):
+// the folder that holds its last component, up to and with that separator,
+// and the component. Nothing when `path` holds no separator.
+struct PathSplit {
+  Path parent;
+  Path last;
+};
+std::optional<PathSplit> parent_and_last_component(const Path& path);
+
+// Whether `stored`, a name as the system gave it, is the same name as
+// `name`, an ASCII one, on this system: byte for byte on POSIX, ASCII
+// letters in either case on Windows.
+bool same_name(const Path& stored, std::string_view name);
+
+// `path` as the system would store the name it ends in: on Windows without
+// the dots and spaces that end it, which the system drops; as it is on POSIX.
+Path name_as_stored(const Path& path);
 
 // A POSIX file descriptor, or a Windows HANDLE.
 using Handle = std::intptr_t;
@@ -48,8 +68,20 @@ inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
 // Why the last system call failed: errno, or GetLastError(); 0 when none.
 using ErrorCode = unsigned long;
 ErrorCode last_error();
-// The system's own words for `error` ("No such file or directory").
+// The system's own words for `error` ("No such file or directory"), or the
+// programs' own for one of the codes below.
 std::string error_text(ErrorCode error);
+
+// Failures that no system call reports, under codes of the programs' own.
+// Each has bit 29 set, as no errno value and no Windows error code has
+// (Windows keeps that bit for programs' own codes).
+inline constexpr ErrorCode own_error_bit = ErrorCode{1} << 29;
+// Fewer bytes than the file's size promised: it was cut while it was read.
+inline constexpr ErrorCode file_cut_while_read = own_error_bit | 1;
+// The path led to another file when it was opened than when it was looked at.
+inline constexpr ErrorCode file_replaced_while_opened = own_error_bit | 2;
+// A pipe or a device where only a regular file will do.
+inline constexpr ErrorCode not_a_regular_file = own_error_bit | 3;
 
 enum class PageLock {
   taken,          // held until the file is closed

@@ -19,6 +19,21 @@
 
 namespace report::platform {
 
+// The words for one of the programs' own error codes (platform.h); nullptr
+// for any other code, which is the system's.
+inline const char* own_error_text(ErrorCode error) {
+  switch (error) {
+    case file_cut_while_read:
+      return "The file was cut while it was read";
+    case file_replaced_while_opened:
+      return "The file was replaced as it was opened";
+    case not_a_regular_file:
+      return "Not a regular file";
+    default:
+      return nullptr;
+  }
+}
+
 #ifdef _WIN32
 
 inline HANDLE native(const File& file) { return reinterpret_cast<HANDLE>(file.handle()); }

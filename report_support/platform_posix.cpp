@@ -81,9 +81,22 @@ std::vector<Path> command_line_arguments(int argc, char* argv[]) {
 
 std::string printable(const Path& path) { return path; }
 
+std::optional<PathSplit> parent_and_last_component(const Path& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == Path::npos) return std::nullopt;
+  return PathSplit{path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+bool same_name(const Path& stored, std::string_view name) { return stored == name; }
+
+Path name_as_stored(const Path& path) { return path; }
+
 ErrorCode last_error() { return static_cast<ErrorCode>(errno); }
 
-std::string error_text(ErrorCode error) { return std::strerror(static_cast<int>(error)); }
+std::string error_text(ErrorCode error) {
+  if (const char* own = own_error_text(error)) return own;
+  return std::strerror(static_cast<int>(error));
+}
 
 bool File::close() {
   if (!is_open()) return false;
@@ -152,13 +165,13 @@ Opened open_for_writing(const Path& path) {
   struct stat status {};
   Opened opened = take_descriptor(fd, status);
   if (!opened.file.is_open()) return opened;
-  const int flags = ::fcntl(fd, F_GETFL);
   // The path may have been given to another file since it was looked at.
   if (S_ISFIFO(status.st_mode) != names_fifo ||
-      (names_fifo && (status.st_dev != named.st_dev || status.st_ino != named.st_ino)) ||
-      flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return failure(errno);
+      (names_fifo && (status.st_dev != named.st_dev || status.st_ino != named.st_ino))) {
+    return failure(file_replaced_while_opened);
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failure(errno);
   opened.start_access = readable ? Opened::StartAccess::through_handle
                         : permissions_deny_reading(status)
                             ? Opened::StartAccess::denied_by_permissions

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ascii.h"
 #include "platform.h"
 
 namespace report::platform {
@@ -76,6 +77,25 @@ std::string printable(const Path& path) {
   return text;
 }
 
+std::optional<PathSplit> parent_and_last_component(const Path& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == Path::npos) return std::nullopt;
+  return PathSplit{path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+bool same_name(const Path& stored, std::string_view name) {
+  // Windows names are the same in either case.
+  return std::ranges::equal(
+      stored, name, {}, [](wchar_t c) { return ascii_lower(c); },
+      [](char c) { return static_cast<wchar_t>(ascii_lower(c)); });
+}
+
+Path name_as_stored(const Path& path) {
+  std::size_t end = path.size();
+  while (end > 0 && (path[end - 1] == L'.' || path[end - 1] == L' ')) --end;
+  return path.substr(0, end);
+}
+
 std::wstring long_path(const Path& path) {
   if (path.size() < MAX_PATH - 12 || path.starts_with(L"\\\\?\\")) return path;
   const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -90,6 +110,7 @@ std::wstring long_path(const Path& path) {
 ErrorCode last_error() { return GetLastError(); }
 
 std::string error_text(ErrorCode error) {
+  if (const char* own = own_error_text(error)) return own;
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -266,7 +287,12 @@ bool write_all(const File& file, const char* bytes, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     const auto ask = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (WriteFile(native(file), bytes, ask, &put, nullptr) == 0 || put == 0) return false;
+    if (WriteFile(native(file), bytes, ask, &put, nullptr) == 0) return false;
+    // Taking nothing, WriteFile sets no error: the reason is given here.
+    if (put == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
     bytes += put;
     size -= put;
   }

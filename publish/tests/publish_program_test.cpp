@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -577,6 +578,37 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
       EXPECT_TRUE(read_file(page).starts_with("yesterday's"));
     }
     EXPECT_EQ(names_in_web(), both_pages);
+  }
+}
+
+// Reading the callers log back from its end, for the last calls, can fail
+// after its size was taken: the message gives what happened, never a
+// reason left over from an earlier call ("Success").
+TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  struct Case {
+    const char* fault;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"cut", "The file was cut while it was read"},  // its end met before its size
+      {"EIO", std::strerror(EIO)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    write_file(web + "/callers.htm", "yesterday's calls");
+    const auto run = publish(
+        {"--calls", "3"}, {users, calls, web},
+        {.environment = {"LD_PRELOAD=" FAULT_SHIM, std::string("QUORIX_PREAD_FAULT=") + c.fault,
+                         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+    EXPECT_EQ(run.exit_status, kept_status);
+    EXPECT_EQ(read_file(errors), "quorix-publish: cannot take the last calls of " + calls + ": " +
+                                     c.reason + "; callers.htm kept\n");
+    EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
+    EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
   }
 }
 

@@ -9,7 +9,11 @@
 // - the first QUORIX_REWRITE_TIMES reads of the file QUORIX_REWRITE_FILE find
 //   it being rewritten in place, as the BBS may do: cut to nothing as the
 //   read starts, and its first QUORIX_REWRITE_KEEPS bytes (all, when unset)
-//   written back as it ends.
+//   written back as it ends;
+// - with QUORIX_PREAD_FAULT set to "cut", every pread of a file whose name
+//   ends in ".bbs" finds its end where it was asked to start, as when the
+//   file was cut after its size was taken; set to EIO, every such pread fails
+//   with that error.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -126,5 +130,33 @@ const auto real_flock = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
 extern "C" int flock(int fd, int operation) {
   if (flock_error() == 0) return real_flock(fd, operation);
   errno = flock_error();
+  return -1;
+}
+
+namespace {
+
+// What every pread of a data file meets: 0, nothing; -1, the file's end;
+// else the error it fails with.
+int pread_fault() {
+  static const int fault = [] {
+    const char* setting = std::getenv("QUORIX_PREAD_FAULT");
+    if (setting == nullptr) return 0;
+    if (std::strcmp(setting, "cut") == 0) return -1;
+    if (std::strcmp(setting, ::strerrorname_np(EIO)) == 0) return EIO;
+    std::abort();  // a name the tests should not use
+  }();
+  return fault;
+}
+
+using Pread = ssize_t (*)(int, void*, size_t, off64_t);
+const auto real_pread = reinterpret_cast<Pread>(::dlsym(RTLD_NEXT, "pread64"));
+
+}  // namespace
+
+// The programs are built with 64-bit file offsets: their pread is pread64.
+extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
+  if (pread_fault() == 0 || !is_data_file(fd)) return real_pread(fd, buffer, size, offset);
+  if (pread_fault() < 0) return 0;
+  errno = pread_fault();
   return -1;
 }
