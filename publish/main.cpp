@@ -79,14 +79,14 @@ int main(int argc, char* argv[]) {
   // Runs that overlap take turns, so that no run's tidying up takes another's
   // new page and each says only what befell its own pages.
   switch (folder.lock_for_run(report::default_lock_patience)) {
-    case report::platform::PageLock::taken:
-    case report::platform::PageLock::not_supported:
+    case report::platform::RunLock::taken:
+    case report::platform::RunLock::not_supported:
       break;
-    case report::platform::PageLock::held_by_other:
+    case report::platform::RunLock::held_by_other:
       complain("another run has been publishing into " + folder.path() + " for 10 minutes; " +
                both_kept_or_not(folder));
       return 1;
-    case report::platform::PageLock::failed:
+    case report::platform::RunLock::failed:
       complain("cannot lock web folder " + folder.path() + ": " +
                report::platform::error_text(report::platform::last_error()) + "; " +
                both_kept_or_not(folder));

@@ -43,7 +43,7 @@ class WebFolder {
   // Keeps other runs of ours out of the folder until this one ends, waiting
   // up to `patience` for one that is in it: taken, held by another run, not
   // supported by the file system (the run goes on without), or failed.
-  report::platform::PageLock lock_for_run(std::chrono::milliseconds patience);
+  report::platform::RunLock lock_for_run(std::chrono::milliseconds patience);
 
   // Creates `name` new, for reading and writing, only this account and no
   // other process of ours able to use it until it is published: fails when

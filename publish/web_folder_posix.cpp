@@ -68,9 +68,9 @@ OpenedWebFolder WebFolder::open(const Path& path) {
   return {std::move(folder), 0};
 }
 
-report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+report::platform::RunLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
   // The folder's own lock: no file of ours in it, whatever path led to it.
-  return report::lock_within(folder_, patience);
+  return report::lock_for_run_within(folder_, patience);
 }
 
 std::string WebFolder::path_of(const std::string& name) const {

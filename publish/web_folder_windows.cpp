@@ -57,7 +57,7 @@ OpenedWebFolder WebFolder::open(const Path& path) {
   return {std::move(folder), 0};
 }
 
-report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+report::platform::RunLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
   // A folder cannot be locked here, and a lock file would be served with the
   // pages: a mutex named after the folder's identity, seen by every session,
   // stands for it. A killed run's is given up by the system.
@@ -65,7 +65,7 @@ report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds pat
   const std::wstring name = L"Global\\quorix-publish-" + std::to_wstring(folder.device) + L"-" +
                             std::to_wstring(folder.file);
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) return report::platform::PageLock::failed;
+  if (mutex == nullptr) return report::platform::RunLock::failed;
   run_lock_ = File::owned(reinterpret_cast<Handle>(mutex), {}, false);
   const DWORD waited = WaitForSingleObject(
       mutex,
@@ -73,11 +73,11 @@ report::platform::PageLock WebFolder::lock_for_run(std::chrono::milliseconds pat
   switch (waited) {
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:
-      return report::platform::PageLock::taken;
+      return report::platform::RunLock::taken;
     case WAIT_TIMEOUT:
-      return report::platform::PageLock::held_by_other;
+      return report::platform::RunLock::held_by_other;
     default:
-      return report::platform::PageLock::failed;
+      return report::platform::RunLock::failed;
   }
 }
 

@@ -32,14 +32,14 @@ bool names_bbs_file(const platform::Path& path) {
 
 // What a lock that was not taken means for the run: nothing to go on
 // (without a lock where the file system keeps none), or why it is refused.
-std::optional<PageRefusal> refusal_of(platform::PageLock lock) {
+std::optional<PageRefusal> refusal_of(platform::RunLock lock) {
   switch (lock) {
-    case platform::PageLock::taken:
-    case platform::PageLock::not_supported:
+    case platform::RunLock::taken:
+    case platform::RunLock::not_supported:
       return std::nullopt;
-    case platform::PageLock::held_by_other:
+    case platform::RunLock::held_by_other:
       return PageRefusal::in_use;
-    case platform::PageLock::failed:
+    case platform::RunLock::failed:
       break;
   }
   return PageRefusal::failed;
@@ -47,12 +47,12 @@ std::optional<PageRefusal> refusal_of(platform::PageLock lock) {
 
 }  // namespace
 
-platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience) {
+platform::RunLock lock_for_run_within(platform::File& file, std::chrono::milliseconds patience) {
   constexpr unsigned retry_milliseconds = 100;
   const auto give_up = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    const platform::PageLock lock = platform::try_lock_page(file);
-    if (lock != platform::PageLock::held_by_other || std::chrono::steady_clock::now() >= give_up) {
+    const platform::RunLock lock = platform::try_lock_for_run(file);
+    if (lock != platform::RunLock::held_by_other || std::chrono::steady_clock::now() >= give_up) {
       return lock;
     }
     platform::pause(retry_milliseconds);
@@ -82,7 +82,7 @@ PageCreation create_page_file(const platform::Path& path, const platform::FileId
     if (file.handle() != standard.handle() &&
         platform::same_file(file.identity(), standard.identity())) {
       if (standard.is_regular_file()) {
-        if (const auto refusal = refusal_of(lock_within(standard, lock_patience))) {
+        if (const auto refusal = refusal_of(lock_for_run_within(standard, lock_patience))) {
           return refused(*refusal);
         }
       }
@@ -91,7 +91,8 @@ PageCreation create_page_file(const platform::Path& path, const platform::FileId
   }
   if (!file.is_regular_file()) return {PageWriter(std::move(file), buffer_size)};
 
-  if (const auto refusal = refusal_of(lock_within(file, lock_patience))) return refused(*refusal);
+  if (const auto refusal = refusal_of(lock_for_run_within(file, lock_patience)))
+    return refused(*refusal);
   // A file the permissions let this account write but not read cannot be
   // looked at, and is replaced unseen; any other file that cannot be read
   // is kept, for it may be a data file.

@@ -35,7 +35,7 @@ inline constexpr std::chrono::milliseconds default_lock_patience = std::chrono::
 
 // Takes `file`'s lock for this run, trying again while another run holds it,
 // for up to `patience`.
-platform::PageLock lock_within(platform::File& file, std::chrono::milliseconds patience);
+platform::RunLock lock_for_run_within(platform::File& file, std::chrono::milliseconds patience);
 
 // Creates the page at `path`, or replaces an existing regular file, and
 // gives its writer, with a buffer of `buffer_size` bytes. In order:

@@ -83,7 +83,9 @@ inline constexpr ErrorCode file_replaced_while_opened = own_error_bit | 2;
 // A pipe or a device where only a regular file will do.
 inline constexpr ErrorCode not_a_regular_file = own_error_bit | 3;
 
-enum class PageLock {
+// What became of a run's try to lock a file for itself: a page it writes,
+// or the web folder quorix-publish publishes into.
+enum class RunLock {
   taken,          // held until the file is closed
   held_by_other,  // another run holds it now
   not_supported,  // the file system keeps no such locks (some network mounts)
@@ -92,7 +94,7 @@ enum class PageLock {
 
 // The owner of one open file, device, pipe or console handle, closed when
 // the owner goes. A borrowed handle (standard output) is left open by
-// close(), and a lock taken on it through try_lock_page is given up.
+// close(), and a lock taken on it through try_lock_for_run is given up.
 class File {
  public:
   // A handle that is no open file (-1 on both kinds of system).
@@ -142,7 +144,7 @@ class File {
   bool close();
 
  private:
-  friend PageLock try_lock_page(File& file);
+  friend RunLock try_lock_for_run(File& file);
 
   Handle handle_ = no_handle;
   FileIdentity identity_{};
@@ -216,9 +218,10 @@ long long read_at(const File& file, void* buffer, std::size_t size, unsigned lon
 // Cuts an open regular file to length 0.
 bool truncate_to_empty(const File& file);
 
-// Tries once, without waiting, to lock the page for this run. Only these
-// programs are kept out: other programs may still read and write the file.
-PageLock try_lock_page(File& file);
+// Tries once, without waiting, to lock `file` (a page, or the web folder)
+// for this run. Only these programs are kept out: other programs may still
+// read and write it.
+RunLock try_lock_for_run(File& file);
 
 // Pauses the run for about `milliseconds`.
 void pause(unsigned milliseconds);

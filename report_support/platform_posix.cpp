@@ -202,28 +202,28 @@ long long read_start(const File& file, void* buffer, std::size_t size) {
 
 bool truncate_to_empty(const File& file) { return ::ftruncate(descriptor(file), 0) == 0; }
 
-PageLock try_lock_page(File& file) {
+RunLock try_lock_for_run(File& file) {
   // flock, not fcntl: an fcntl lock is given up as soon as any descriptor of
   // the file closes, and is not kept from a process's own other opens.
   for (;;) {
     if (::flock(descriptor(file), LOCK_EX | LOCK_NB) == 0) {
       file.locked_ = true;
-      return PageLock::taken;
+      return RunLock::taken;
     }
     switch (errno) {
       case EINTR:
         continue;
       case EWOULDBLOCK:
-        return PageLock::held_by_other;
+        return RunLock::held_by_other;
       case ENOLCK:
       case EOPNOTSUPP:
 #if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
       case ENOTSUP:
 #endif
       case ENOSYS:
-        return PageLock::not_supported;
+        return RunLock::not_supported;
       default:
-        return PageLock::failed;
+        return RunLock::failed;
     }
   }
 }

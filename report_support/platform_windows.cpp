@@ -237,23 +237,23 @@ bool truncate_to_empty(const File& file) {
          SetEndOfFile(native(file)) != 0;
 }
 
-PageLock try_lock_page(File& file) {
+RunLock try_lock_for_run(File& file) {
   OVERLAPPED at = far_past_the_end();
   if (LockFileEx(native(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) !=
       0) {
     file.locked_ = true;
-    return PageLock::taken;
+    return RunLock::taken;
   }
   switch (GetLastError()) {
     case ERROR_LOCK_VIOLATION:
     case ERROR_IO_PENDING:
-      return PageLock::held_by_other;
+      return RunLock::held_by_other;
     case ERROR_NOT_SUPPORTED:
     case ERROR_INVALID_FUNCTION:
     case ERROR_CALL_NOT_IMPLEMENTED:
-      return PageLock::not_supported;
+      return RunLock::not_supported;
     default:
-      return PageLock::failed;
+      return RunLock::failed;
   }
 }
 
