@@ -111,10 +111,12 @@ bool WebFolder::publish(const File& file, const std::string& from, const std::st
                         ErrorCode& error) const {
   const int fd = descriptor(file);
   // Yesterday's page keeps its permissions: the operator may have set them.
+  // Only a page of this account's own: one another account planted (in a
+  // folder it may write) would pass on what it chose, writable by it, say.
   struct stat page {};
   mode_t mode = new_page_mode;
   if (::fstatat(descriptor(folder_), to.c_str(), &page, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(page.st_mode)) {
+      S_ISREG(page.st_mode) && page.st_uid == ::geteuid()) {
     mode = page.st_mode & 0777;
     // Not every account may give it that group: the bits are kept either way.
     if (::fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0) errno = 0;

@@ -171,6 +171,27 @@ TEST_F(PublishProgram, PagesAreReadableByTheWebServer) {
   EXPECT_EQ(fs::status(web + "/callers.htm").permissions() & fs::perms::all, fs::perms(0644));
 }
 
+// A page another account put in the folder passes nothing on: not its
+// permissions (writable by that account), not its group.
+TEST_F(PublishProgram, APagePlantedByAnotherAccountPassesNothingOn) {
+  if (testing_support::runs_windows_programs()) GTEST_SKIP() << "Unix permissions";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to be the other account's owner";
+  constexpr uid_t other = 65534;  // nobody
+  constexpr gid_t others_group = 65534;
+  fs::permissions(web, fs::perms(01777));  // shared, as a folder shared with a web server may be
+  write_file(web + "/user.htm", "planted, with <script> to come");
+  ASSERT_EQ(::chown((web + "/user.htm").c_str(), other, others_group), 0);
+  fs::permissions(web + "/user.htm", fs::perms(0666));
+  const auto run = publish_all();
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  struct stat page {};
+  ASSERT_EQ(::stat((web + "/user.htm").c_str(), &page), 0);
+  EXPECT_EQ(page.st_mode & 07777, 0644u);
+  EXPECT_EQ(page.st_uid, ::geteuid());
+  EXPECT_NE(page.st_gid, others_group);
+  EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
+}
+
 TEST_F(PublishProgram, Utf8PagesAreTheReportPagesThroughIconvAndSaySo) {
   struct Case {
     std::vector<std::string> options;
