@@ -7,6 +7,8 @@
 //
 // Silent when both pages were published (exit 0); each page kept is said on
 // standard error (exit 1); a wrong command line exits 2 with nothing done.
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,41 @@ const publish::PageKind user_page{"user.htm", user_listing::write_page,
 const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
                                      publish::DataKind::callers_log};
 
+// How long a run waits for another that is publishing into the folder: the
+// one constant, which the tests shorten (QUORIX_LOCK_WAIT_MS) so that none
+// of them waits on the clock.
+std::chrono::milliseconds lock_patience() {
+  const char* set = std::getenv("QUORIX_LOCK_WAIT_MS");
+  if (set == nullptr || *set == '\0') return report::default_lock_patience;
+  long long milliseconds = 0;
+  for (; *set >= '0' && *set <= '9' && milliseconds < 100'000'000; ++set) {
+    milliseconds = milliseconds * 10 + (*set - '0');
+  }
+  return std::chrono::milliseconds(milliseconds);
+}
+
+// A wait, as a message says it: "10 minutes".
+std::string said_as_wait(std::chrono::milliseconds wait) {
+  using std::chrono::minutes;
+  if (wait.count() > 0 && wait % minutes(1) == std::chrono::milliseconds(0)) {
+    return std::to_string(std::chrono::duration_cast<minutes>(wait).count()) + " minutes";
+  }
+  return std::to_string(wait.count()) + " milliseconds";
+}
+
+// Where the run lock is, for messages: its file, on systems that have one.
+std::string lock_file_of(const publish::WebFolder& folder) {
+  return publish::WebFolder::lock_is_a_file ? " with " + folder.path_of(publish::run_lock_name)
+                                            : std::string();
+}
+
+// Who holds the run lock, as far as it tells.
+std::string held_by(const publish::WebFolder& folder, const publish::FolderLock& lock) {
+  if (!publish::WebFolder::lock_is_a_file) return "";
+  return " (" + folder.path_of(publish::run_lock_name) + " is held" +
+         (lock.holder > 0 ? " by process " + std::to_string(lock.holder) : std::string()) + ")";
+}
+
 // What becomes of both pages when the run cannot publish either.
 std::string both_kept_or_not(const publish::WebFolder& folder) {
   return publish::kept_or_not(folder, user_page.page_name) + " and " +
@@ -78,18 +115,19 @@ int main(int argc, char* argv[]) {
   publish::WebFolder& folder = *opened.folder;
   // Runs that overlap take turns, so that no run's tidying up takes another's
   // new page and each says only what befell its own pages.
-  switch (folder.lock_for_run(report::default_lock_patience)) {
+  const std::chrono::milliseconds patience = lock_patience();
+  const publish::FolderLock lock = folder.lock_for_run(patience);
+  switch (lock.lock) {
     case report::platform::RunLock::taken:
     case report::platform::RunLock::not_supported:
       break;
     case report::platform::RunLock::held_by_other:
-      complain("another run has been publishing into " + folder.path() + " for 10 minutes; " +
-               both_kept_or_not(folder));
+      complain("another run has been publishing into " + folder.path() + " for " +
+               said_as_wait(patience) + held_by(folder, lock) + "; " + both_kept_or_not(folder));
       return 1;
     case report::platform::RunLock::failed:
-      complain("cannot lock web folder " + folder.path() + ": " +
-               report::platform::error_text(report::platform::last_error()) + "; " +
-               both_kept_or_not(folder));
+      complain("cannot lock web folder " + folder.path() + lock_file_of(folder) + ": " +
+               report::platform::error_text(lock.error) + "; " + both_kept_or_not(folder));
       return 1;
   }
   // The calls of left-out users are known only from the user file, read

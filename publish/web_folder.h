@@ -27,6 +27,18 @@ bool name_was_taken(ErrorCode error);
 struct OpenedWebFolder;
 
 // An open folder, and the path it was opened by (for messages).
+// The run lock's file in the web folder (POSIX): made by the first run,
+// never removed, for removing it would let two runs each lock a file of
+// that name.
+inline constexpr char run_lock_name[] = ".quorix-publish.lock";
+
+// What became of a run's try to take the web folder for itself.
+struct FolderLock {
+  report::platform::RunLock lock = report::platform::RunLock::failed;
+  ErrorCode error = 0;   // failed: why
+  long long holder = 0;  // held by another run: its process, as its lock says; 0: not told
+};
+
 class WebFolder {
  public:
   // Opens the folder at `path`: nothing when it is missing or not a folder,
@@ -41,9 +53,14 @@ class WebFolder {
   const FileIdentity& identity() const { return folder_.identity(); }
 
   // Keeps other runs of ours out of the folder until this one ends, waiting
-  // up to `patience` for one that is in it: taken, held by another run, not
-  // supported by the file system (the run goes on without), or failed.
-  report::platform::RunLock lock_for_run(std::chrono::milliseconds patience);
+  // up to `patience` for one that is in it. Only the publishing account can
+  // hold it: on POSIX it is run_lock_name in the folder, a file of that
+  // account's own that no other may read (a link there, or another
+  // account's file, is never used); on Windows a mutex named after the
+  // folder.
+  FolderLock lock_for_run(std::chrono::milliseconds patience);
+  // Whether the lock is run_lock_name, a file in the folder (not on Windows).
+  static const bool lock_is_a_file;
 
   // Creates `name` new, for reading and writing, only this account and no
   // other process of ours able to use it until it is published: fails when
@@ -80,12 +97,11 @@ class WebFolder {
 
   Path path_;
   File folder_;
-  // Kept only where the system needs them (Windows), empty elsewhere: the
-  // folder's full path, with a separator at its end, where names are taken
-  // by path rather than inside the open folder; and the run's lock, where
-  // the folder itself cannot be locked (a named mutex).
+  // The folder's full path, with a separator at its end, where names are
+  // taken by path rather than inside the open folder (Windows; empty
+  // elsewhere).
   Path full_path_;
-  File run_lock_;
+  File run_lock_;  // the run lock's file, or its mutex on Windows
 };
 
 // What WebFolder::open gives: the folder, or why not.

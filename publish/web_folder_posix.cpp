@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "page_file.h"
 #include "platform_native.h"
@@ -58,6 +59,8 @@ constexpr mode_t new_page_mode = 0644;
 
 bool name_was_taken(ErrorCode error) { return error == EEXIST; }
 
+const bool WebFolder::lock_is_a_file = true;
+
 OpenedWebFolder WebFolder::open(const Path& path) {
   struct stat status {};
   Opened opened = take_descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), status);
@@ -68,9 +71,44 @@ OpenedWebFolder WebFolder::open(const Path& path) {
   return {std::move(folder), 0};
 }
 
-report::platform::RunLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
-  // The folder's own lock: no file of ours in it, whatever path led to it.
-  return report::lock_for_run_within(folder_, patience);
+FolderLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+  using report::platform::RunLock;
+  // Not the folder's own lock: any account that may read the folder could
+  // take that one, and hold every run off.
+  struct stat status {};
+  Opened opened = take_descriptor(
+      ::openat(descriptor(folder_), run_lock_name,
+               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600),
+      status);
+  if (!opened.file.is_open()) {
+    return {RunLock::failed,
+            opened.error == ELOOP ? report::platform::not_this_accounts_file : opened.error};
+  }
+  if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+    return {RunLock::failed, report::platform::not_this_accounts_file};
+  }
+  const int fd = descriptor(opened.file);
+  // No other account reads it, the web server included.
+  if ((status.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
+    return {RunLock::failed, static_cast<ErrorCode>(errno)};
+  }
+  run_lock_ = std::move(opened.file);
+  const RunLock lock = report::lock_for_run_within(run_lock_, patience);
+  if (lock == RunLock::held_by_other) {
+    // Which process holds it, as the run that took it wrote there.
+    char text[24] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    long long holder = 0;
+    for (ssize_t at = 0; at < got && text[at] >= '0' && text[at] <= '9'; ++at) {
+      holder = holder * 10 + (text[at] - '0');
+    }
+    return {lock, 0, holder};
+  }
+  if (lock == RunLock::taken) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) errno = 0;
+  }
+  return {lock, lock == RunLock::failed ? static_cast<ErrorCode>(errno) : 0};
 }
 
 std::string WebFolder::path_of(const std::string& name) const {

@@ -57,7 +57,9 @@ OpenedWebFolder WebFolder::open(const Path& path) {
   return {std::move(folder), 0};
 }
 
-report::platform::RunLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
+const bool WebFolder::lock_is_a_file = false;
+
+FolderLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
   // A folder cannot be locked here, and a lock file would be served with the
   // pages: a mutex named after the folder's identity, seen by every session,
   // stands for it. A killed run's is given up by the system.
@@ -65,7 +67,7 @@ report::platform::RunLock WebFolder::lock_for_run(std::chrono::milliseconds pati
   const std::wstring name = L"Global\\quorix-publish-" + std::to_wstring(folder.device) + L"-" +
                             std::to_wstring(folder.file);
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) return report::platform::RunLock::failed;
+  if (mutex == nullptr) return {report::platform::RunLock::failed, GetLastError()};
   run_lock_ = File::owned(reinterpret_cast<Handle>(mutex), {}, false);
   const DWORD waited = WaitForSingleObject(
       mutex,
@@ -73,11 +75,11 @@ report::platform::RunLock WebFolder::lock_for_run(std::chrono::milliseconds pati
   switch (waited) {
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:
-      return report::platform::RunLock::taken;
+      return {report::platform::RunLock::taken};
     case WAIT_TIMEOUT:
-      return report::platform::RunLock::held_by_other;
+      return {report::platform::RunLock::held_by_other};
     default:
-      return report::platform::RunLock::failed;
+      return {report::platform::RunLock::failed, GetLastError()};
   }
 }
 

@@ -82,6 +82,9 @@ inline constexpr ErrorCode file_cut_while_read = own_error_bit | 1;
 inline constexpr ErrorCode file_replaced_while_opened = own_error_bit | 2;
 // A pipe or a device where only a regular file will do.
 inline constexpr ErrorCode not_a_regular_file = own_error_bit | 3;
+// A link, or a file another account owns, where only a file of this
+// account's own will do.
+inline constexpr ErrorCode not_this_accounts_file = own_error_bit | 4;
 
 // What became of a run's try to lock a file for itself: a page it writes,
 // or the web folder quorix-publish publishes into.

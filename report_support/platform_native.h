@@ -29,6 +29,8 @@ inline const char* own_error_text(ErrorCode error) {
       return "The file was replaced as it was opened";
     case not_a_regular_file:
       return "Not a regular file";
+    case not_this_accounts_file:
+      return "A link, or a file of another account, never used";
     default:
       return nullptr;
   }

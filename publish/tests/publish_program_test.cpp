@@ -37,6 +37,10 @@ const std::string publisher =
 const std::string rostrix = testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT);
 const std::string caltrix = testing_support::program_path("CALTRIX_PROGRAM", CALTRIX_BUILT);
 
+// The run lock's file in the web folder (not on Windows, whose lock is a
+// named mutex).
+constexpr char run_lock_name[] = ".quorix-publish.lock";
+
 constexpr int kept_status = 1;
 constexpr int usage_status = 2;
 
@@ -126,10 +130,13 @@ class PublishProgram : public testing::Test {
     return with_utf8_declaration(iconv_to_utf8(report_page(program, data), "CP437"));
   }
 
+  // What is in the web folder, the run lock's file aside (the first run
+  // makes it, and it stays).
   std::vector<std::string> names_in_web() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(web)) {
-      names.push_back(entry.path().filename().string());
+      if (entry.path().filename() != run_lock_name)
+        names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -669,11 +676,12 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
 
 TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
   if (testing_support::runs_windows_programs()) {
-    GTEST_SKIP()
-        << "the folder's lock is taken here with flock; the Windows program takes a named mutex";
+    GTEST_SKIP() << "the run lock is a file here; the Windows program takes a named mutex";
   }
-  // Another run holds the folder for a second.
-  const int held = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(publish_all().exit_status, 0);  // the run lock's file made
+  // Another run holds the lock for a second.
+  const int held = ::open((web + "/" + run_lock_name).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   std::thread letting_go([held] {
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -686,6 +694,80 @@ TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
   EXPECT_GE(waited, std::chrono::milliseconds(900));
   EXPECT_EQ(names_in_web(), both_pages);
+}
+
+// Only the publishing account can hold the run lock: an account that may
+// only read the folder cannot, and a lock file that is a link or another
+// account's is never used.
+TEST_F(PublishProgram, OnlyThePublishingAccountHoldsTheRunLock) {
+  if (testing_support::runs_windows_programs()) {
+    GTEST_SKIP() << "the run lock is a file here; the Windows program takes a named mutex";
+  }
+  const std::string lock = web + "/" + run_lock_name;
+  ASSERT_EQ(publish_all().exit_status, 0);
+  struct stat status {};
+  ASSERT_EQ(::lstat(lock.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0600u) << "no other account, the web server included, reads it";
+  EXPECT_EQ(status.st_uid, ::geteuid());
+
+  // What any reader of the folder can lock: the folder itself. It holds no
+  // run off now.
+  const int reader = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+  auto run = publish_all();
+  ::close(reader);
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+
+  // A held lock is named in the message, with the process that holds it.
+  const int holder = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ASSERT_EQ(::ftruncate(holder, 0), 0);
+  ASSERT_EQ(::pwrite(holder, "4242\n", 5, 0), 5);
+  run = publish({}, {users, calls, web}, {.environment = {"QUORIX_LOCK_WAIT_MS=300"}});
+  ::close(holder);
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find("another run has been publishing into " + web +
+                                   " for 300 milliseconds (" + lock +
+                                   " is held by process 4242); user.htm kept and callers.htm kept"),
+            std::string::npos)
+      << read_file(errors);
+
+  const struct Planted {
+    const char* what;
+    void (*plant)(const std::string& at, const std::string& beside);
+    bool needs_root;
+  } planted[] = {
+      {"a link to a file of the folder's",
+       [](const std::string& at, const std::string& beside) {
+         write_file(beside + "/target", "not a lock");
+         fs::create_symlink(beside + "/target", at);
+       },
+       false},
+      {"a file of another account's",
+       [](const std::string& at, const std::string& /*beside*/) {
+         write_file(at, "");
+         fs::permissions(at, fs::perms(0666));
+         if (::chown(at.c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
+       },
+       true},
+  };
+  for (const Planted& p : planted) {
+    SCOPED_TRACE(p.what);
+    if (p.needs_root && ::geteuid() != 0) continue;
+    fs::remove(lock);
+    p.plant(lock, folder.path().string());
+    write_file(web + "/user.htm", "yesterday's users");
+    run = publish_all();
+    const std::string said = read_file(errors);
+    EXPECT_EQ(run.exit_status, kept_status);
+    EXPECT_NE(said.find("cannot lock web folder " + web + " with " + lock +
+                        ": A link, or a file of another account, never used; user.htm kept"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
+    fs::remove(lock);
+  }
 }
 
 // A pipe or a device is refused at once, never waited for or read without
