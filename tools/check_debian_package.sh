@@ -206,7 +206,8 @@ for arch in arm64 armhf; do
   qemu=qemu-$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_CPU 2>/dev/null)-static
   file "$scratch/$arch/root/usr/bin/ROSTRIX"
   pages "$qemu" "$scratch/$arch/root/usr/bin" "$scratch/$arch/pages"
-  diff -r "$amd64/pages" "$scratch/$arch/pages"
+  # The run locks hold the number of the process that took them.
+  diff -r -x .quorix-publish.lock "$amd64/pages" "$scratch/$arch/pages"
   echo "$arch programs under $qemu: the amd64 pages and console output"
 
   before=$(present_paths "$deb")

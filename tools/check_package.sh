@@ -57,7 +57,7 @@ remove_as_the_readme_says() {
     "$1/share/doc/quorix" "$1/share/doc" "$1/share/man/man1"
 }
 
-listing() { (cd "$1" && find . -mindepth 1 | sort); }
+listing() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort); }
 
 # Fails, showing the difference, unless the listing `now` is `before`.
 same_as_before() {
@@ -158,7 +158,9 @@ if [ "$status" -ne 0 ] || [ -n "$output" ]; then
   echo "the crontab line ended with $status and said: $output" >&2
   exit 1
 fi
-test "$(listing "$scratch/www")" = "$(printf '%s\n' ./callers.htm ./user.htm)"
+# Both pages, and the run lock's file (the publishing account's alone).
+test "$(listing "$scratch/www")" = "$(printf '%s\n' ./.quorix-publish.lock ./callers.htm ./user.htm)"
+test "$(stat -c %a "$scratch/www/.quorix-publish.lock")" = 600
 grep -q 'User Listing' "$scratch/www/user.htm"
 grep -q 'Callers Log' "$scratch/www/callers.htm"
 # --utf8: the charset first in the head.
