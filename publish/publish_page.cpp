@@ -102,6 +102,29 @@ OtherFile other_file(const Path& path, const report::DataFile& data) {
              : OtherFile::unknown;
 }
 
+// Sees every record of a user file, marked as the BBS marks each user record
+// in the layout its first record names, or not, and hands each on to the
+// filter of its page (every one shown when there is none). A file whose
+// records are not all marked is not wholly a user file of that layout (one
+// of the other layout that also carries 23 at the first layout's place, or
+// records behind bytes of another kind): read in that layout it could show
+// bytes of passwords.
+class MarkedUserRecords final : public report::RecordFilter {
+ public:
+  MarkedUserRecords(const layout::Layout& records, report::RecordFilter* then)
+      : records_(records), then_(then) {}
+  bool shows(std::span<const unsigned char> user) override {
+    if (!layout::carries_its_mark(user, records_)) ++unmarked_;
+    return then_ == nullptr || then_->shows(user);
+  }
+  unsigned long long unmarked() const { return unmarked_; }
+
+ private:
+  const layout::Layout& records_;
+  report::RecordFilter* then_;
+  unsigned long long unmarked_ = 0;
+};
+
 // What a data file can make its page from: the layout its records are read
 // in, or why it cannot make the page.
 struct DataCheck {
@@ -225,7 +248,9 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
 
   report::PageWriter page(new_file->take_file());
   if (request.code_page != nullptr) page.convert_record_text(request.code_page->to_utf8);
-  kind.write_page(data, page, records.record_size, request.filter);
+  const bool user_file = kind.data_kind == DataKind::user_file;
+  MarkedUserRecords marked_users(records, request.filter);
+  kind.write_page(data, page, records.record_size, user_file ? &marked_users : request.filter);
   if (data.read_failed()) {
     return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
   }
@@ -241,6 +266,13 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
       !report::platform::same_file(report::platform::identity_at(request.data_file_path),
                                    data.identity())) {
     return changed();
+  }
+  if (marked_users.unmarked() > 0) {
+    return kept_because(data_path +
+                        " is not wholly a user file of this BBS: the length mark its first record "
+                        "carries is missing from " +
+                        std::to_string(marked_users.unmarked()) + " of its " +
+                        std::to_string(records.record_size) + "-byte records" + kept);
   }
   if (request.learning != nullptr) request.learning->whole = true;
   // Read and checked: let go of it before the page takes a name, which may

@@ -34,6 +34,14 @@ constexpr const Layout* user_layout_marked(std::span<const unsigned char> first_
   return nullptr;
 }
 
+// Whether `record`, a whole record of `records` (one of the user file's
+// layouts), carries its layout's length mark, as the BBS writes it into
+// every user record.
+constexpr bool carries_its_mark(std::span<const unsigned char> record, const Layout& records) {
+  const std::size_t at = records.offset_of(user::length_mark);
+  return at < record.size() && record[at] == user::length_mark_value;
+}
+
 // Why no callers log the BBS writes is taken for a user file of either
 // layout: both marks lie in the name of the log's second call, which the BBS
 // fills with the letters the caller typed and then zeros to its end, so each

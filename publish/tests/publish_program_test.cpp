@@ -940,4 +940,60 @@ TEST_F(PublishProgram, AUserFileOfEitherLayoutIsNeverTheCallersLog) {
   }
 }
 
+// The BBS marks every user record: a file whose first record names a layout
+// but whose records are not all marked in it is no user file of that layout,
+// and read in it could show bytes of passwords.
+TEST_F(PublishProgram, AUserFileWhoseRecordsAreNotAllMarkedIsNotPublished) {
+  const std::string password = "ubyblzttttdqbua";
+  const auto users_of = [&](const layout::Layout& records, int count) {
+    std::string file;
+    for (int user = 0; user < count; ++user) {
+      sample::append_user(file, records,
+                          {"User " + std::to_string(user), "Place", "Alias", password});
+    }
+    return file;
+  };
+  // The Unix port's records with 23 at byte 161 as well, which names the other
+  // layout: 115 of them are a whole number of 460-byte records too.
+  std::string both_marks = users_of(layout::user::unix_port, 115);
+  both_marks[layout::user::packed.offset_of(layout::user::length_mark)] =
+      static_cast<char>(layout::user::length_mark_value);
+  // A record of the DOS, OS/2 and Windows layout whose mark is gone.
+  std::string one_unmarked = users_of(layout::user::packed, 3);
+  one_unmarked[layout::user::packed.record_size +
+               layout::user::packed.offset_of(layout::user::length_mark)] = 0;
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"both marks", both_marks, "116 of its 460-byte records"},
+      {"one record unmarked", one_unmarked, "1 of its 460-byte records"},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--all-users", "--raw"}}) {
+      SCOPED_TRACE(testing::Message() << c.what << " " << testing::PrintToString(options));
+      write_file(users, c.file);
+      write_file(web + "/user.htm", "yesterday's users");
+      const auto run = publish_all(options);
+      const std::string said = read_file(errors);
+      EXPECT_EQ(run.exit_status, kept_status);
+      EXPECT_NE(said.find(users +
+                          " is not wholly a user file of this BBS: the length mark its first "
+                          "record carries is missing from " +
+                          c.said + "; user.htm kept"),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
+      for (const auto& entry : fs::directory_iterator(web)) {
+        if (entry.path().filename() == run_lock_name) continue;
+        EXPECT_EQ(read_file(entry.path().string()).find(password.substr(0, 4)), std::string::npos)
+            << entry.path();
+      }
+    }
+  }
+}
+
 }  // namespace
