@@ -14,6 +14,7 @@ namespace report {
 class RecordFilter {
  public:
   virtual bool shows(std::span<const unsigned char> record) = 0;
+  virtual ~RecordFilter() = default;
 
  protected:
   RecordFilter() = default;
@@ -21,7 +22,6 @@ class RecordFilter {
   RecordFilter& operator=(const RecordFilter&) = default;
   RecordFilter(RecordFilter&&) = default;
   RecordFilter& operator=(RecordFilter&&) = default;
-  ~RecordFilter() = default;
 };
 
 }  // namespace report
