@@ -21,9 +21,7 @@ constexpr fuzzing::CellShape row[] = {left, left,    centred, centred,
 // record carries that layout's mark alone, the DOS, OS/2 and Windows one
 // otherwise.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const layout::Layout* marked = layout::user_layout_marked({data, size});
-  fuzzing::fuzz_one_input({data, size},
-                          (marked != nullptr ? *marked : layout::user::packed).record_size,
+  fuzzing::fuzz_one_input({data, size}, layout::user_layout_read_as({data, size}).record_size,
                           user_listing::write_page, row);
   return 0;
 }

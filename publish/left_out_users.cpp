@@ -80,8 +80,8 @@ std::optional<std::string> learn_user_names(const report::platform::Path& path, 
   if (state.size > 0 && (marked == nullptr || !layout::holds_whole_records(state.size, *marked))) {
     return printable + " is not a user file";
   }
-  // An empty file holds no users in either layout.
-  const std::size_t record_size = (marked != nullptr ? *marked : layout::user::packed).record_size;
+  const std::size_t record_size =
+      layout::user_layout_read_as(users.first_bytes(layout::bytes_telling_the_layout)).record_size;
   ListedUsersLearningNames learn(names);
   for (auto user = users.next_record(record_size); !user.empty();
        user = users.next_record(record_size)) {

@@ -34,6 +34,14 @@ constexpr const Layout* user_layout_marked(std::span<const unsigned char> first_
   return nullptr;
 }
 
+// The layout a file whose first bytes are `first_bytes` is read in: the one
+// its mark names, and the DOS, OS/2 and Windows one when it names none (an
+// empty file, or a file that is no user file, which ROSTRIX lists as such).
+constexpr const Layout& user_layout_read_as(std::span<const unsigned char> first_bytes) {
+  const Layout* marked = user_layout_marked(first_bytes);
+  return marked != nullptr ? *marked : user::packed;
+}
+
 // Whether `record`, a whole record of `records` (one of the user file's
 // layouts), carries its layout's length mark, as the BBS writes it into
 // every user record.

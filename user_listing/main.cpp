@@ -33,10 +33,9 @@ int main(int argc, char* argv[]) {
 
   // A file whose first record carries neither layout's mark is read in the
   // DOS, OS/2 and Windows layout, 460 bytes a record.
-  const layout::Layout* marked =
-      layout::user_layout_marked(users->first_bytes(layout::bytes_telling_the_layout));
-  user_listing::write_page(*users, page,
-                           (marked != nullptr ? *marked : layout::user::packed).record_size);
+  const std::size_t record_size =
+      layout::user_layout_read_as(users->first_bytes(layout::bytes_telling_the_layout)).record_size;
+  user_listing::write_page(*users, page, record_size);
   const bool read_whole = !users->read_failed();
   users->close();
   const bool written_whole = page.close();
