@@ -12,13 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "callers_log.h"
 #include "console.h"
 #include "options.h"
 #include "page_file.h"
+#include "pages.h"
 #include "platform.h"
 #include "publish_page.h"
-#include "user_listing.h"
 
 namespace {
 
@@ -40,31 +39,17 @@ int answer(std::string_view text) {
   return 1;
 }
 
-const publish::PageKind user_page{"user.htm", user_listing::write_page,
-                                  publish::DataKind::user_file};
-const publish::PageKind callers_page{"callers.htm", callers_log::write_page,
-                                     publish::DataKind::callers_log};
-
-// How long a run waits for another that is publishing into the folder: the
-// one constant, which the tests shorten (QUORIX_LOCK_WAIT_MS) so that none
-// of them waits on the clock.
-std::chrono::milliseconds lock_patience() {
-  const char* set = std::getenv("QUORIX_LOCK_WAIT_MS");
-  if (set == nullptr || *set == '\0') return report::default_lock_patience;
+// A wait of the run's: its one constant, or the milliseconds the environment
+// variable `name` gives, which the tests set so that none of them waits on
+// the clock (QUORIX_LOCK_WAIT_MS, QUORIX_SETTLE_MS).
+std::chrono::milliseconds wait_set(const char* name, std::chrono::milliseconds constant) {
+  const char* set = std::getenv(name);
+  if (set == nullptr || *set == '\0') return constant;
   long long milliseconds = 0;
   for (; *set >= '0' && *set <= '9' && milliseconds < 100'000'000; ++set) {
     milliseconds = milliseconds * 10 + (*set - '0');
   }
   return std::chrono::milliseconds(milliseconds);
-}
-
-// A wait, as a message says it: "10 minutes".
-std::string said_as_wait(std::chrono::milliseconds wait) {
-  using std::chrono::minutes;
-  if (wait.count() > 0 && wait % minutes(1) == std::chrono::milliseconds(0)) {
-    return std::to_string(std::chrono::duration_cast<minutes>(wait).count()) + " minutes";
-  }
-  return std::to_string(wait.count()) + " milliseconds";
 }
 
 // Where the run lock is, for messages: its file, on systems that have one.
@@ -80,10 +65,26 @@ std::string held_by(const publish::WebFolder& folder, const publish::FolderLock&
          (lock.holder > 0 ? " by process " + std::to_string(lock.holder) : std::string()) + ")";
 }
 
-// What becomes of both pages when the run cannot publish either.
-std::string both_kept_or_not(const publish::WebFolder& folder) {
-  return publish::kept_or_not(folder, user_page.page_name) + " and " +
-         publish::kept_or_not(folder, callers_page.page_name);
+// What becomes of every page when the run cannot publish any.
+std::string all_kept_or_not(const publish::WebFolder& folder) {
+  std::string said;
+  for (const publish::Page& page : publish::pages) {
+    said += (said.empty() ? "" : " and ") + publish::kept_or_not(folder, page.name);
+  }
+  return said;
+}
+
+// The filter of `page`'s records when users are left out.
+report::RecordFilter* leaving_out(const publish::Page& page,
+                                  publish::ListedUsersLearningNames& listed_users,
+                                  publish::ShownCalls& shown_calls) {
+  switch (page.listed_users) {
+    case publish::ListedUsers::learnt_here:
+      return &listed_users;
+    case publish::ListedUsers::calls_shown:
+      return &shown_calls;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -115,7 +116,8 @@ int main(int argc, char* argv[]) {
   publish::WebFolder& folder = *opened.folder;
   // Runs that overlap take turns, so that no run's tidying up takes another's
   // new page and each says only what befell its own pages.
-  const std::chrono::milliseconds patience = lock_patience();
+  const std::chrono::milliseconds patience =
+      wait_set("QUORIX_LOCK_WAIT_MS", report::default_lock_patience);
   const publish::FolderLock lock = folder.lock_for_run(patience);
   switch (lock.lock) {
     case report::platform::RunLock::taken:
@@ -123,48 +125,46 @@ int main(int argc, char* argv[]) {
       break;
     case report::platform::RunLock::held_by_other:
       complain("another run has been publishing into " + folder.path() + " for " +
-               said_as_wait(patience) + held_by(folder, lock) + "; " + both_kept_or_not(folder));
+               publish::said_as_wait(patience) + held_by(folder, lock) + "; " +
+               all_kept_or_not(folder));
       return 1;
     case report::platform::RunLock::failed:
       complain("cannot lock web folder " + folder.path() + lock_file_of(folder) + ": " +
-               report::platform::error_text(lock.error) + "; " + both_kept_or_not(folder));
+               report::platform::error_text(lock.error) + "; " + all_kept_or_not(folder));
       return 1;
   }
-  // The calls of left-out users are known only from the user file, read
-  // whole for its own page first.
+  // The calls shown are those of the users listed, known only from the
+  // reading of the user file that made its page.
+  const std::chrono::milliseconds settle_time =
+      wait_set("QUORIX_SETTLE_MS", publish::default_settle_time);
+  const bool leave_out = !options.all_users;
   publish::UserNames names;
   publish::ListedUsersLearningNames listed_users(names);
   publish::ShownCalls shown_calls(names);
-  const bool leave_out = !options.all_users;
-  const publish::PublishRequest users{&user_page,
-                                      options.user_file,
-                                      options.callers_log,
-                                      options.code_page,
-                                      0,
-                                      leave_out ? &listed_users : nullptr,
-                                      leave_out ? &names : nullptr};
-  const publish::PublishRequest calls{&callers_page,
-                                      options.callers_log,
-                                      options.user_file,
-                                      options.code_page,
-                                      options.calls,
-                                      leave_out ? &shown_calls : nullptr,
-                                      nullptr};
   bool all_published = true;
-  if (const auto problem = publish::publish_page(folder, users)) {
-    complain(*problem);
-    all_published = false;
-  }
-  const auto unknown_names = leave_out && !names.whole
-                                 ? publish::learn_user_names(options.user_file, names)
-                                 : std::nullopt;
-  if (unknown_names) {
-    complain("cannot tell whose calls to leave out: " + *unknown_names + "; " +
-             publish::kept_or_not(folder, callers_page.page_name));
-    all_published = false;
-  } else if (const auto problem = publish::publish_page(folder, calls)) {
-    complain(*problem);
-    all_published = false;
+  for (const publish::Page& page : publish::pages) {
+    if (leave_out && page.listed_users == publish::ListedUsers::calls_shown && !names.whole) {
+      complain("cannot tell whose calls to show without a whole, settled reading of " +
+               report::platform::printable(options.*publish::learning_page.data_file) + "; " +
+               publish::kept_or_not(folder, page.name));
+      all_published = false;
+      continue;
+    }
+    const bool learns = page.listed_users == publish::ListedUsers::learnt_here;
+    const publish::PublishRequest request{
+        .page = &page,
+        .data_file_path = options.*page.data_file,
+        .other_data_file_path = options.*page.other_data_file,
+        .code_page = options.code_page,
+        .last_records = page.last_records != nullptr ? options.*page.last_records : 0,
+        .filter = leave_out ? leaving_out(page, listed_users, shown_calls) : nullptr,
+        .learning = leave_out && learns ? &names : nullptr,
+        .settle_time = settle_time,
+    };
+    if (const auto problem = publish::publish_page(folder, request)) {
+      complain(*problem);
+      all_published = false;
+    }
   }
   return all_published ? 0 : 1;
 }

@@ -1,35 +1,46 @@
 // Publishing one page into the web folder.
 #include "publish_page.h"
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 
 #include "data_file_kind.h"
 
 namespace publish {
 namespace {
 
-// The new file's name: the page's, hidden, with 64 random bits, so no other
-// account can plant something at it beforehand.
-std::string new_file_name(const std::string& prefix) {
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// A new page's name: the page's, hidden, then 64 random bits, so no other
+// account can plant something at it beforehand: ".user.htm.0123456789abcdef.new".
+constexpr std::size_t new_name_digits = 16;
+constexpr std::string_view new_name_end = ".new";
+
+std::string new_name_start(const std::string& page_name) { return "." + page_name + "."; }
+
+std::string new_file_name(const std::string& page_name) {
   std::random_device random;
   std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
-  std::string name = prefix;
+  std::string name = new_name_start(page_name);
   constexpr char hex[] = "0123456789abcdef";
-  for (int digit = 0; digit < 16; ++digit, bits >>= 4) name += hex[bits & 0xF];
-  return name + ".new";
+  for (std::size_t digit = 0; digit < new_name_digits; ++digit, bits >>= 4) {
+    name += hex[bits & 0xF];
+  }
+  return name += new_name_end;
 }
 
-// Whether `name` is a new file name made from `prefix` by new_file_name.
-bool is_new_file_name(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + 16 + 4 || !name.starts_with(prefix) ||
-      !name.ends_with(".new")) {
+// Whether `name` is one new_file_name makes for `page_name`.
+bool is_new_file_name(const std::string& name, const std::string& page_name) {
+  const std::string start = new_name_start(page_name);
+  if (name.size() != start.size() + new_name_digits + new_name_end.size() ||
+      !name.starts_with(start) || !name.ends_with(new_name_end)) {
     return false;
   }
-  for (std::size_t at = prefix.size(); at < prefix.size() + 16; ++at) {
-    const char c = name[at];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start.size()),
+                     name.end() - static_cast<std::ptrdiff_t>(new_name_end.size()),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string because(ErrorCode error) { return ": " + report::platform::error_text(error); }
@@ -74,33 +85,14 @@ bool is_entry_of(const WebFolder& folder, const Path& path, const std::string& n
 
 // What one reading of the data file came to.
 struct Reading {
-  bool data_changed = false;  // the file changed while it was read: read again
-  std::optional<std::string> problem;
+  std::optional<std::string> problem;  // why the page was kept; nothing: published
+  bool read_again = false;             // the file changed, or has not settled yet
+  nanoseconds settles_in{0};           // read_again: how long until it will have settled
+  bool stamped_ahead = false;          // its change stamp is ahead of this machine's clock
 };
 
-Reading changed() { return {true, std::nullopt}; }
-Reading kept_because(std::string problem) { return {false, std::move(problem)}; }
-
-// What the run's other data file is, to tell a mix-up of the two.
-enum class OtherFile {
-  unknown,    // not a user file, or not read: it cannot be opened, or is no regular file
-  user_file,  // a user file of either layout, by the mark of its first record
-  same_file,  // the very file the page is being made from
-};
-
-// What the file at `path` is beside `data`. A pipe is not read from: its
-// bytes are another reader's.
-OtherFile other_file(const Path& path, const report::DataFile& data) {
-  report::OpenedDataFile opened = report::DataFile::open(path, report::platform::PipeWait::never);
-  if (!opened.file || !opened.file->state().regular) return OtherFile::unknown;
-  if (report::platform::same_file(opened.file->identity(), data.identity())) {
-    return OtherFile::same_file;
-  }
-  return layout::user_layout_marked(opened.file->first_bytes(layout::bytes_telling_the_layout)) !=
-                 nullptr
-             ? OtherFile::user_file
-             : OtherFile::unknown;
-}
+Reading kept_because(std::string problem) { return {.problem = std::move(problem)}; }
+Reading changed() { return {.problem = std::nullopt, .read_again = true}; }
 
 // Sees every record of a user file, marked as the BBS marks each user record
 // in the layout its first record names, or not, and hands each on to the
@@ -125,148 +117,124 @@ class MarkedUserRecords final : public report::RecordFilter {
   unsigned long long unmarked_ = 0;
 };
 
-// What a data file can make its page from: the layout its records are read
-// in, or why it cannot make the page.
-struct DataCheck {
+// A data file opened, looked at and found fit to make its page from.
+struct CheckedData {
+  std::optional<report::DataFile> data;
+  report::platform::FileState before;  // as it was looked at
   const layout::Layout* records = nullptr;
-  std::optional<std::string> problem;
 };
 
-DataCheck refused(std::string problem) { return {nullptr, std::move(problem)}; }
-
-std::string user_records(std::size_t size) { return std::to_string(size) + "-byte user records"; }
-
-// Whether `data`, in its state `state` before reading, can make the page of
-// `request`, by the one rule of what a data file is.
-DataCheck check_kind(report::DataFile& data, const report::platform::FileState& state,
-                     const PublishRequest& request, const std::string& data_path) {
-  const layout::Layout* marked =
-      layout::user_layout_marked(data.first_bytes(layout::bytes_telling_the_layout));
-  const std::string holds = data_path + " holds " + std::to_string(state.size) + " bytes";
-  if (request.kind->data_kind == DataKind::user_file) {
-    // An empty file makes a page with an empty table.
-    if (state.size == 0) return {&layout::user::packed, std::nullopt};
-    if (marked == nullptr && state.size < layout::user::packed.record_size) {
-      return refused(holds + ", less than one user record (" +
-                     std::to_string(layout::user::packed.record_size) + " or " +
-                     std::to_string(layout::user::unix_port.record_size) + " bytes)");
-    }
-    if (marked == nullptr) {
-      const std::string swapped =
-          other_file(request.other_data_file_path, data) == OtherFile::user_file
-              ? ", and the callers log given is a user file (were the two files given the wrong "
-                "way round?)"
-              : "";
-      return refused(data_path + " is not a user file of this BBS: its first record carries the " +
-                     "length mark " + std::to_string(layout::user::length_mark_value) +
-                     " neither at byte " +
-                     std::to_string(layout::user::packed.offset_of(layout::user::length_mark)) +
-                     " (" + user_records(layout::user::packed.record_size) + ") nor at byte " +
-                     std::to_string(layout::user::unix_port.offset_of(layout::user::length_mark)) +
-                     " (" + user_records(layout::user::unix_port.record_size) + ")" + swapped);
-    }
-    if (!layout::holds_whole_records(state.size, *marked)) {
-      return refused(holds + ", not a whole number of " + user_records(marked->record_size));
-    }
-    return {marked, std::nullopt};
-  }
-  if (marked != nullptr) {
-    std::string mix_up;
-    switch (other_file(request.other_data_file_path, data)) {
-      case OtherFile::same_file:
-        mix_up = " (the user file was given twice)";
-        break;
-      case OtherFile::user_file:
-        mix_up = " (both files given are user files)";
-        break;
-      case OtherFile::unknown:
-        mix_up = " (were the two files given the wrong way round?)";
-        break;
-    }
-    return refused(data_path + " is a user file, not a callers log" + mix_up);
-  }
-  if (!layout::holds_whole_records(state.size, layout::caller::records)) {
-    return refused(holds + ", not a whole number of " +
-                   std::to_string(layout::caller::records.record_size) + "-byte calls");
-  }
-  return {&layout::caller::records, std::nullopt};
+// How long a file must have been left alone: a coarse clock's stamp may be
+// up to two seconds older than the change it marks.
+nanoseconds settle_time_of(const report::platform::FileState& state, milliseconds settle_time) {
+  constexpr std::chrono::seconds coarse_clock_step(2);
+  return report::platform::change_stamped_coarsely(state) ? settle_time + coarse_clock_step
+                                                          : nanoseconds(settle_time);
 }
 
-// One reading of the data file into a new page, published when the file
-// stayed as it was throughout.
-Reading publish_reading(const WebFolder& folder, const PublishRequest& request) {
-  const PageKind& kind = *request.kind;
-  const std::string page_name = kind.page_name;
-  const std::string kept = "; " + kept_or_not(folder, page_name);
-  const std::string new_prefix = "." + page_name + ".";
-  const std::string data_path = report::platform::printable(request.data_file_path);
-  if (request.learning != nullptr) start_learning(*request.learning);
+// Nothing when the file in `state` has been left alone for the settle
+// time; else how long until it will have been.
+std::optional<Reading> unsettled(const report::platform::FileState& state,
+                                 milliseconds settle_time) {
+  const nanoseconds age = report::platform::change_age(state);
+  const nanoseconds needed = settle_time_of(state, settle_time);
+  if (age >= needed) return std::nullopt;
+  return Reading{.problem = std::nullopt,
+                 .read_again = true,
+                 .settles_in = needed - age,
+                 .stamped_ahead = age < nanoseconds(0)};
+}
 
+// Opens the data file and looks at it: nothing when it is one settled
+// version fit to make the page from, else what became of the reading.
+std::optional<Reading> open_and_check(const WebFolder& folder, const PublishRequest& request,
+                                      const std::string& kept, CheckedData& checked) {
+  const Page& page = *request.page;
+  const std::string data_path = report::platform::printable(request.data_file_path);
   // A pipe is not waited for: it is refused as soon as it is open.
   report::OpenedDataFile opened =
       report::DataFile::open(request.data_file_path, report::platform::PipeWait::never);
   if (!opened.file) return kept_because("cannot open " + data_path + because(opened.error) + kept);
-  report::DataFile& data = *opened.file;
-  const report::platform::FileState before = data.state();
+  report::DataFile& data = checked.data.emplace(std::move(*opened.file));
+  const report::platform::FileState& before = checked.before = data.state();
   // Another name of the data file at the page's name is replaced by the
   // page, which leaves the data file whole under its own names.
-  if (folder.names_file(page_name, data.identity()) &&
-      (before.names <= 1 || is_entry_of(folder, request.data_file_path, page_name))) {
-    return kept_because(data_path + " is " + folder.path_of(page_name) + " itself" + kept);
+  if (folder.names_file(page.name, data.identity()) &&
+      (before.names <= 1 || is_entry_of(folder, request.data_file_path, page.name))) {
+    return kept_because(data_path + " is " + folder.path_of(page.name) + " itself" + kept);
   }
   // A pipe or a device can neither be checked for a whole, unchanging file
   // nor be known to end.
   if (!before.regular) return kept_because(data_path + " is not a regular file" + kept);
+  // The version looked at ends where the file ended then.
+  data.read_no_further_than(before.size);
+  if (data.holds_byte_at(before.size)) {
+    // Grown since, or a file whose size says nothing of what it holds.
+    const report::platform::FileState now = data.state();
+    if (now == before) {
+      return kept_because(
+          data_path + " holds more than its size says (" + std::to_string(before.size) +
+          " bytes), as the files of /proc do: no whole version of it can be told" + kept);
+    }
+    return unsettled(now, request.settle_time).value_or(changed());
+  }
+  if (auto young = unsettled(before, request.settle_time)) return young;
   // Cut as its first bytes were read, the file is read again.
   if (data.first_bytes(layout::bytes_telling_the_layout).size() <
           std::min<unsigned long long>(before.size, layout::bytes_telling_the_layout) &&
       !data.read_failed()) {
     return changed();
   }
-  const DataCheck check = check_kind(data, before, request, data_path);
+  const DataCheck check = page.data.check({data, before, data_path, request.other_data_file_path});
   if (check.problem) return kept_because(*check.problem + kept);
-  const layout::Layout& records = *check.records;
+  checked.records = check.records;
   if (request.last_records > 0) {
-    if (const auto failure =
-            data.skip_to_last_records(request.last_records, records.record_size, request.filter)) {
-      return kept_because("cannot take the last calls of " + data_path + because(*failure) + kept);
+    if (const auto failure = data.skip_to_last_records(
+            request.last_records, check.records->record_size, request.filter)) {
+      return kept_because("cannot take the last " + std::string(page.data.record_noun) + " of " +
+                          data_path + because(*failure) + kept);
     }
   }
+  return std::nullopt;
+}
 
-  std::optional<NewFile> new_file;
+// Creates the new file the page is written to, under a name no file had.
+std::optional<Reading> create_new_file(const WebFolder& folder, const Page& page,
+                                       const std::string& kept, std::optional<NewFile>& new_file) {
   constexpr int name_tries = 8;
-  for (int attempt = 1; attempt <= name_tries && !new_file; ++attempt) {
-    const std::string name = new_file_name(new_prefix);
+  for (int attempt = 1; attempt <= name_tries; ++attempt) {
+    std::string name = new_file_name(page.name);
     report::platform::Opened created = folder.create_new(name);
     if (created.file.is_open()) {
-      new_file.emplace(folder, name, std::move(created.file));
-    } else if (attempt == name_tries || !name_was_taken(created.error)) {
+      new_file.emplace(folder, std::move(name), std::move(created.file));
+      return std::nullopt;
+    }
+    if (attempt == name_tries || !name_was_taken(created.error)) {
       return kept_because("cannot create a new page in " + folder.path() + because(created.error) +
                           kept);
     }
   }
+  return std::nullopt;
+}
 
-  report::PageWriter page(new_file->take_file());
-  if (request.code_page != nullptr) page.convert_record_text(request.code_page->to_utf8);
-  const bool user_file = kind.data_kind == DataKind::user_file;
-  MarkedUserRecords marked_users(records, request.filter);
-  kind.write_page(data, page, records.record_size, user_file ? &marked_users : request.filter);
-  if (data.read_failed()) {
-    return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
-  }
-  if (!page.flush_all()) {
-    return kept_because("cannot write " + folder.path_of(new_file->name()) +
-                        because(page.write_error()) + kept);
-  }
-  // Cut, rewritten or replaced meanwhile, the file may have given a page
-  // that is part of one version and part of another, or of none.
-  const report::platform::FileState after = data.state();
-  if (after.size != before.size || after.modified != before.modified ||
-      after.changed != before.changed || data.position() != before.size ||
-      !report::platform::same_file(report::platform::identity_at(request.data_file_path),
-                                   data.identity())) {
-    return changed();
-  }
+// Whether the data file is still the version looked at: neither cut,
+// rewritten nor replaced while it was read, so that the page is wholly made
+// of that version.
+bool still_as_looked_at(const PublishRequest& request, const CheckedData& checked) {
+  const report::DataFile& data = *checked.data;
+  return data.state() == checked.before && data.position() == checked.before.size &&
+         report::platform::same_file(report::platform::identity_at(request.data_file_path),
+                                     data.identity());
+}
+
+// Gives the written page its name, unless the data file changed meanwhile.
+Reading publish_if_settled(const WebFolder& folder, const PublishRequest& request,
+                           CheckedData& checked, const MarkedUserRecords& marked_users,
+                           NewFile& new_file, const report::PageWriter& page,
+                           const std::string& kept) {
+  const std::string data_path = report::platform::printable(request.data_file_path);
+  const layout::Layout& records = *checked.records;
+  if (!still_as_looked_at(request, checked)) return changed();
   if (marked_users.unmarked() > 0) {
     return kept_because(data_path +
                         " is not wholly a user file of this BBS: the length mark its first record "
@@ -278,11 +246,12 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   // Read and checked: let go of it before the page takes a name, which may
   // be another link to it (a link of an open file cannot always be replaced
   // on Windows).
-  data.close();
+  checked.data->close();
+  const std::string page_name = request.page->name;
   ErrorCode error = 0;
-  if (!new_file->publish_as(page.file(), page_name, error)) {
-    if (!folder.names_file(new_file->name(), page.file().identity())) {
-      return kept_because("the new page " + folder.path_of(new_file->name()) +
+  if (!new_file.publish_as(page.file(), page_name, error)) {
+    if (!folder.names_file(new_file.name(), page.file().identity())) {
+      return kept_because("the new page " + folder.path_of(new_file.name()) +
                           " was moved or replaced by another process" + kept);
     }
     return kept_because("cannot replace " + folder.path_of(page_name) + because(error) + kept);
@@ -296,30 +265,91 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   return {};
 }
 
+// One reading of the data file into a new page, published when the file had
+// settled before it and stayed as it was throughout.
+Reading publish_reading(const WebFolder& folder, const PublishRequest& request) {
+  const Page& page = *request.page;
+  const std::string kept = "; " + kept_or_not(folder, page.name);
+  if (request.learning != nullptr) start_learning(*request.learning);
+  CheckedData checked;
+  if (auto unfit = open_and_check(folder, request, kept, checked)) return std::move(*unfit);
+  std::optional<NewFile> new_file;
+  if (auto failed = create_new_file(folder, page, kept, new_file)) return std::move(*failed);
+
+  report::PageWriter writer(new_file->take_file());
+  if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
+  report::DataFile& data = *checked.data;
+  MarkedUserRecords marked_users(*checked.records, request.filter);
+  const bool user_file = &page.data == &user_file_rule;
+  page.write_page(data, writer, checked.records->record_size,
+                  user_file ? &marked_users : request.filter);
+  if (data.read_failed()) {
+    return kept_because("cannot read " + report::platform::printable(request.data_file_path) +
+                        because(data.read_error()) + kept);
+  }
+  if (!writer.flush_all()) {
+    return kept_because("cannot write " + folder.path_of(new_file->name()) +
+                        because(writer.write_error()) + kept);
+  }
+  return publish_if_settled(folder, request, checked, marked_users, *new_file, writer, kept);
+}
+
+// Why a page was left after its data file never settled.
+std::string never_settled(const WebFolder& folder, const PublishRequest& request,
+                          const Reading& last, milliseconds waited) {
+  const std::string data_path = report::platform::printable(request.data_file_path);
+  const std::string kept = "; " + kept_or_not(folder, request.page->name);
+  if (last.stamped_ahead) {
+    return data_path + " was last changed ahead of this machine's clock, and was still ahead " +
+           "after " + said_as_wait(waited) + " (has the share it is on a clock of its own?)" + kept;
+  }
+  return data_path + " kept changing: it was never left alone for " +
+         said_as_wait(request.settle_time) + " within " + said_as_wait(waited) + kept;
+}
+
 }  // namespace
 
 std::string kept_or_not(const WebFolder& folder, const std::string& page_name) {
   return page_name + (folder.has(page_name) ? " kept" : " not published");
 }
 
-std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request) {
-  const std::string page_name = request.kind->page_name;
-  const std::string new_prefix = "." + page_name + ".";
-  for (const std::string& name : folder.names_starting(new_prefix)) {
-    if (is_new_file_name(name, new_prefix)) folder.remove_if_abandoned(name);
+std::string said_as_wait(milliseconds wait) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  if (wait.count() > 0 && wait % minutes(1) == milliseconds(0)) {
+    return std::to_string(std::chrono::duration_cast<minutes>(wait).count()) + " minutes";
   }
-  // The BBS rewrites its files in moments; a file that keeps changing is
-  // left for the next run.
-  constexpr int readings = 5;
-  constexpr unsigned pause_milliseconds = 200;
+  if (wait.count() > 0 && wait % seconds(1) == milliseconds(0)) {
+    return std::to_string(std::chrono::duration_cast<seconds>(wait).count()) + " seconds";
+  }
+  return std::to_string(wait.count()) + " milliseconds";
+}
+
+std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request) {
+  const std::string page_name = request.page->name;
+  for (const std::string& name : folder.names_starting(new_name_start(page_name))) {
+    if (is_new_file_name(name, page_name)) folder.remove_if_abandoned(name);
+  }
+  // A file is read again while it changes, within the bound; a few readings
+  // at least, however short the settle time.
+  const milliseconds bound = request.settle_time * settle_times_waited;
+  constexpr int fewest_readings = 5;
+  const auto start = std::chrono::steady_clock::now();
   for (int reading = 1;; ++reading) {
-    Reading outcome = publish_reading(folder, request);
-    if (!outcome.data_changed) return outcome.problem;
-    if (reading == readings) {
-      return report::platform::printable(request.data_file_path) + " changed while it was read, " +
-             std::to_string(readings) + " times running; " + kept_or_not(folder, page_name);
+    const Reading outcome = publish_reading(folder, request);
+    if (!outcome.read_again) return outcome.problem;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // A file that cannot settle within the bound is left at once; one that
+    // changed as it was read gets a few readings.
+    const bool young = outcome.settles_in > nanoseconds(0);
+    if (waited + outcome.settles_in > bound && (young || reading >= fewest_readings)) {
+      return never_settled(folder, request, outcome, bound);
     }
-    report::platform::pause(pause_milliseconds);
+    // Changed with no newer stamp (another file moved to its name): a
+    // moment's pause rather than a busy loop.
+    const auto pause = young ? std::chrono::ceil<milliseconds>(outcome.settles_in)
+                             : request.settle_time / settle_times_waited;
+    report::platform::pause(static_cast<unsigned>(std::min(pause, bound).count()));
   }
 }
 

@@ -1,52 +1,58 @@
 // File: publish_page.h
 //
 // Publishing one page into the web folder: made under a new, unguessable
-// name beside the page, then renamed over it whole, so a visitor sees
-// either the old page or the new one.
+// name beside the page, from one settled version of its data file, then
+// renamed over the page whole, so a visitor sees either the old page or the
+// new one.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "code_page.h"
-#include "data_file.h"
 #include "left_out_users.h"
-#include "listing_page.h"
-#include "page_writer.h"
+#include "pages.h"
+#include "record_filter.h"
 #include "web_folder.h"
 
 namespace publish {
 
-// What a data file must be to make a page from.
-enum class DataKind {
-  user_file,    // whole user records of the layout its first record's length mark names
-  callers_log,  // whole calls, and no user file of either layout
-};
+// How long a data file must have been left alone before it is read, so that
+// a write under way, and the moments between the pieces of a rewrite, are
+// never read as a version of their own: far longer than any of them lasts
+// (the BBS rewrites its user file in one pass, a copy takes milliseconds),
+// short enough for the run the BBS starts the moment it has written its
+// files. The tests shorten it (QUORIX_SETTLE_MS).
+inline constexpr std::chrono::milliseconds default_settle_time = std::chrono::seconds(2);
 
-// One of the two pages, and how it is made.
-struct PageKind {
-  const char* page_name;  // "user.htm"
-  report::ListingWriter write_page;
-  DataKind data_kind;
-};
+// How long a run waits for a data file to settle, in settle times, before it
+// leaves the page for the next run.
+inline constexpr int settle_times_waited = 15;
 
 struct PublishRequest {
-  const PageKind* kind = nullptr;
+  const Page* page = nullptr;
   Path data_file_path;
   Path other_data_file_path;            // the run's other data file, to tell a mix-up of the two
   const CodePage* code_page = nullptr;  // convert the page to UTF-8 from it; null: bytes as stored
   unsigned long long last_records = 0;  // only the last this many records shown; 0: all
   report::RecordFilter* filter = nullptr;  // the records shown; by default every one
-  UserNames* learning = nullptr;           // the user file's names, learnt as it is read
+  UserNames* learning = nullptr;           // the listed users' names, learnt as it is read
+  std::chrono::milliseconds settle_time = default_settle_time;
 };
 
 // How a page that was not published is said: "user.htm kept" when there is
 // yesterday's page, "user.htm not published" when there is none.
 std::string kept_or_not(const WebFolder& folder, const std::string& page_name);
 
+// A wait, as a message says it: "10 minutes", "2 seconds".
+std::string said_as_wait(std::chrono::milliseconds wait);
+
 // Publishes one page. Nothing is said when it was published; otherwise
 // returns the reason, naming the file, ending with the page being kept. A
-// data file that changed while it was read is read again, a few times.
+// data file changed less than the settle time ago is waited for, and one
+// that changed while it was read is read again, within settle_times_waited
+// settle times.
 std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request);
 
 }  // namespace publish

@@ -19,7 +19,12 @@ OpenedDataFile DataFile::open(const platform::Path& path, platform::PipeWait wai
 
 bool DataFile::read_more(std::size_t at) {
   if (at_end_) return false;
-  const long long got = platform::read_some(file_, block_.get() + at, block_size_ - at);
+  const std::size_t room = block_size_ - at;
+  const unsigned long long left = end_ > position_ ? end_ - position_ : 0;
+  const long long got =
+      left == 0 ? 0
+                : platform::read_some(file_, block_.get() + at,
+                                      left < room ? static_cast<std::size_t>(left) : room);
   if (got <= 0) {
     at_end_ = true;
     read_failed_ = got < 0;
@@ -39,6 +44,11 @@ std::span<const unsigned char> DataFile::first_bytes(std::size_t size) {
   while (block_used_ < size && read_more(block_used_)) {
   }
   return {block_.get(), std::min(block_used_, size)};
+}
+
+bool DataFile::holds_byte_at(unsigned long long offset) const {
+  unsigned char byte = 0;
+  return platform::read_at(file_, &byte, 1, offset) == 1;
 }
 
 std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t size) {
@@ -66,7 +76,8 @@ std::optional<platform::ErrorCode> DataFile::skip_to_last_records(unsigned long 
   if (size < 0) {
     return file_.is_regular_file() ? platform::last_error() : platform::not_a_regular_file;
   }
-  const unsigned long long records = static_cast<unsigned long long>(size) / record_size;
+  const unsigned long long records =
+      std::min(static_cast<unsigned long long>(size), end_) / record_size;
   unsigned long long start = records <= count ? 0 : (records - count) * record_size;
   if (filter != nullptr) {
     // Back from the end, a block of records at a time, to the count-th

@@ -79,6 +79,14 @@ class DataFile {
   [[nodiscard]] std::optional<platform::ErrorCode> skip_to_last_records(
       unsigned long long count, std::size_t record_size, RecordFilter* filter = nullptr);
 
+  // Reads nothing at or past byte `end` (the size the file had when it was
+  // looked at), so a file that grows meanwhile ends where it ended then.
+  void read_no_further_than(unsigned long long end) { end_ = end; }
+
+  // Whether a regular file holds a byte at `offset`, which the reading does
+  // not take; false on a read error.
+  bool holds_byte_at(unsigned long long offset) const;
+
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
 
@@ -100,6 +108,7 @@ class DataFile {
   bool read_failed_ = false;
   platform::ErrorCode read_error_ = 0;
   unsigned long long position_ = 0;
+  unsigned long long end_ = ~0ull;         // read_no_further_than's limit
   std::vector<unsigned char> straddling_;  // a record the block ends inside
 };
 

@@ -5,6 +5,7 @@
 // Everything that differs between systems stays behind this header.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -186,8 +187,18 @@ struct FileState {
   std::uint64_t modified = 0;    // last change of its bytes, in the system's own units
   std::uint64_t changed = 0;     // last change of its bytes or its record: no program sets it
   unsigned long long names = 0;  // hard links
+  bool operator==(const FileState&) const = default;
 };
 FileState state_of(const File& file);
+
+// How long ago, by this machine's clock, `state`'s file was last changed
+// (negative when its stamp is ahead of the clock, as a share's may be).
+std::chrono::nanoseconds change_age(const FileState& state);
+
+// Whether `state`'s change stamp falls on a whole second, as the stamps of
+// a coarse clock do (FAT keeps two seconds, many network shares one): such
+// a stamp may be up to two seconds older than the change it marks.
+bool change_stamped_coarsely(const FileState& state);
 
 // The file `path` leads to now, links followed; not known when none.
 FileIdentity identity_at(const Path& path);

@@ -131,6 +131,15 @@ FileState state_of(const File& file) {
           static_cast<unsigned long long>(status.st_nlink)};
 }
 
+std::chrono::nanoseconds change_age(const FileState& state) {
+  timespec now{};
+  (void)::clock_gettime(CLOCK_REALTIME, &now);
+  return std::chrono::nanoseconds(static_cast<long long>(nanoseconds(now)) -
+                                  static_cast<long long>(state.changed));
+}
+
+bool change_stamped_coarsely(const FileState& state) { return state.changed % 1000000000u == 0; }
+
 FileIdentity identity_at(const Path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {};

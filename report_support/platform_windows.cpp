@@ -155,8 +155,26 @@ FileState state_of(const File& file) {
           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
       (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
       static_cast<std::uint64_t>(times.LastWriteTime.QuadPart),
-      static_cast<std::uint64_t>(times.ChangeTime.QuadPart),
+      // FAT keeps no change time: its write time stands in.
+      static_cast<std::uint64_t>(times.ChangeTime.QuadPart != 0 ? times.ChangeTime.QuadPart
+                                                                : times.LastWriteTime.QuadPart),
       information.nNumberOfLinks};
+}
+
+// File times count 100-nanosecond steps.
+constexpr std::uint64_t file_time_steps_per_second = 10'000'000;
+
+std::chrono::nanoseconds change_age(const FileState& state) {
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
+  const std::uint64_t steps =
+      (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return std::chrono::nanoseconds(
+      (static_cast<long long>(steps) - static_cast<long long>(state.changed)) * 100);
+}
+
+bool change_stamped_coarsely(const FileState& state) {
+  return state.changed % file_time_steps_per_second == 0;
 }
 
 FileIdentity identity_at(const Path& path) {

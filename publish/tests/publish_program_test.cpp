@@ -41,6 +41,10 @@ const std::string caltrix = testing_support::program_path("CALTRIX_PROGRAM", CAL
 // named mutex).
 constexpr char run_lock_name[] = ".quorix-publish.lock";
 
+// The tests write their data files the moment before a run: a data file
+// is taken as settled at once, unless a test says otherwise.
+constexpr char settled_at_once[] = "QUORIX_SETTLE_MS=0";
+
 constexpr int kept_status = 1;
 constexpr int usage_status = 2;
 
@@ -111,6 +115,10 @@ class PublishProgram : public testing::Test {
                                       testing_support::RunOptions run_options = {}) {
     options.insert(options.end(), operands.begin(), operands.end());
     run_options.error_file = errors;
+    if (std::none_of(run_options.environment.begin(), run_options.environment.end(),
+                     [](const std::string& set) { return set.starts_with("QUORIX_SETTLE_MS="); })) {
+      run_options.environment.emplace_back(settled_at_once);
+    }
     return run_program(publisher, options, run_options);
   }
   testing_support::ProgramRun publish_all(std::vector<std::string> options = {}) {
@@ -336,9 +344,10 @@ TEST_F(PublishProgram, WithoutTheUserFileNoCallsAreShown) {
   const auto run = publish({}, {folder / "missing.bbs", calls, web});
   EXPECT_EQ(run.exit_status, kept_status);
   const std::string said = read_file(errors);
-  EXPECT_NE(
-      said.find("cannot tell whose calls to leave out: cannot open " + folder / "missing.bbs"),
-      std::string::npos)
+  EXPECT_NE(said.find("cannot open " + folder / "missing.bbs"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot tell whose calls to show without a whole, settled reading of " +
+                      folder / "missing.bbs"),
+            std::string::npos)
       << said;
   EXPECT_NE(said.find("user.htm not published"), std::string::npos) << said;
   EXPECT_NE(said.find("callers.htm kept"), std::string::npos) << said;
@@ -519,7 +528,8 @@ TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
       {folder / "users-and-part.bbs", folder / "calls-and-part.bbs",
        "holds 924 bytes, not a whole number of 460-byte user records",
        "holds 388 bytes, not a whole number of 128-byte calls"},
-      {folder / "empty.bbs", folder / "empty.bbs", nullptr, nullptr},
+      // The BBS always holds its sysop: an empty file is no running board's.
+      {folder / "empty.bbs", folder / "empty.bbs", "holds no users", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user_file + " and " + c.callers_log);
@@ -602,7 +612,7 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
                 published_page(c.file == users ? rostrix : caltrix, folder / "last.bbs"));
     } else {
       EXPECT_EQ(run.exit_status, kept_status);
-      EXPECT_NE(said.find(c.file + " changed while it was read"), std::string::npos) << said;
+      EXPECT_NE(said.find(c.file + " kept changing"), std::string::npos) << said;
       EXPECT_TRUE(read_file(page).starts_with("yesterday's"));
     }
     EXPECT_EQ(names_in_web(), both_pages);
@@ -660,7 +670,8 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
         results[static_cast<std::size_t>(loop)].push_back(
             run_program(publisher, {users, calls, web},
                         {.error_file = folder / ("errors" + std::to_string(loop) + ".txt"),
-                         .error_appends = true}));
+                         .error_appends = true,
+                         .environment = {settled_at_once}}));
       }
     });
   }
@@ -834,7 +845,11 @@ TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesU
   }
   write_file(web + "/user.htm", "yesterday's users");
   // A disk that stalls once the first block of the user file is in: the run
-  // is killed while its new page is half written.
+  // is killed while its new page is half written. The file holds more than
+  // a block, or the run would need no second read.
+  std::string users_over_a_block;
+  while (users_over_a_block.size() <= 256 * 1024) users_over_a_block += user_file();
+  write_file(users, users_over_a_block);
   const auto killed =
       publish({}, {users, calls, web},
               {.time_limit = 1,
