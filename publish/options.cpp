@@ -147,7 +147,10 @@ std::string help_text() {
       "\n"
       "Says nothing when both pages were published. Exit status: 0 when both\n"
       "pages were published, 1 when a page was not (yesterday's stays; the\n"
-      "reason is on standard error), 2 when the command line is wrong.\n";
+      "reason is on standard error), 2 when the command line is wrong.\n"
+      "A data file is read once it has been left alone for 2 seconds, and a\n"
+      "page published only from a reading that found it unchanged throughout;\n"
+      "a file that keeps changing for 30 seconds keeps yesterday's page.\n";
   return text;
 }
 
