@@ -95,7 +95,7 @@ DataCheck check_callers_log(const DataLook& look) {
 
 }  // namespace
 
-const DataRule user_file_rule{"user records", check_user_file};
-const DataRule callers_log_rule{"calls", check_callers_log};
+const DataRule user_file_rule{"user records", check_user_file, true};
+const DataRule callers_log_rule{"calls", check_callers_log, false};
 
 }  // namespace publish

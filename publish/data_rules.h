@@ -32,6 +32,7 @@ struct DataCheck {
 struct DataRule {
   const char* record_noun;  // "calls", in messages
   DataCheck (*check)(const DataLook& look);
+  bool every_record_marked;  // each record carries the mark its layout puts in every one
 };
 
 // The user file: whole records of the layout its first record's length mark

@@ -280,9 +280,8 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
   report::DataFile& data = *checked.data;
   MarkedUserRecords marked_users(*checked.records, request.filter);
-  const bool user_file = &page.data == &user_file_rule;
   page.write_page(data, writer, checked.records->record_size,
-                  user_file ? &marked_users : request.filter);
+                  page.data.every_record_marked ? &marked_users : request.filter);
   if (data.read_failed()) {
     return kept_because("cannot read " + report::platform::printable(request.data_file_path) +
                         because(data.read_error()) + kept);
