@@ -10,7 +10,7 @@ source_dir=$PWD
 
 cmake --workflow --preset windows
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target end_to_end_test publish_program_test
+cmake --build --preset dev --target end_to_end_test publish_program_test settled_publishing_test
 
 unpacked=$PWD/build/windows/unpacked
 rm -rf "$unpacked"
@@ -65,6 +65,7 @@ scratch=$(mktemp -d)
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 build/dev/tests/end_to_end/end_to_end_test --gtest_brief=1
 build/dev/publish/publish_program_test --gtest_brief=1
+build/dev/publish/settled_publishing_test --gtest_brief=1
 
 echo "== quorix-publish.exe from the zip"
 # The drive Z: of a wine prefix is /.
