@@ -92,16 +92,22 @@ std::uint64_t bytes_between(std::uint64_t word, unsigned char low, unsigned char
   return (from_low ^ past_high) & ~word & in_every_byte(0x80);
 }
 
-// The key of a name field's words: cut at the first NUL, capitals made small.
-NameKey key_of(const Words& field) {
-  NameKey key;
+// The name in a field's words, as the table holds it: its key, cut at the
+// first NUL with capitals made small, and the bits a field must match.
+HeldName held_name(const Words& field) {
+  HeldName held;
   for (std::size_t at = 0; at < NameKey::word_count; ++at) {
     const std::uint64_t word = field[at];
     const std::uint64_t zeros = zero_bytes(word);
-    key.words[at] = (word | bytes_between(word, 'A', 'Z') >> 2) & before_first(zeros);
+    const std::uint64_t name_bytes = before_first(zeros);
+    const std::uint64_t letters = bytes_between(word, 'A', 'Z') | bytes_between(word, 'a', 'z');
+    held.key.words[at] = (word | bytes_between(word, 'A', 'Z') >> 2) & name_bytes;
+    // The name's bytes and the NUL that ends it, but the case bit of letters.
+    const std::uint64_t through_nul = zeros == 0 ? ~std::uint64_t{0} : name_bytes << 8 | 0xFF;
+    held.compared_bits.words[at] = through_nul & ~(letters >> 2);
     if (zeros != 0) break;  // the name ends in this word
   }
-  return key;
+  return held;
 }
 
 bool is_empty(const NameKey& key) { return key.words[0] == 0; }
@@ -122,20 +128,6 @@ std::uint64_t hash_of(const NameWords& words) {
   const std::uint64_t even = (words[0] ^ words[2] ^ words[4]) & without_case_bit;
   const std::uint64_t odd = (words[1] ^ words[3]) & without_case_bit;
   return (even * mixer ^ odd) * mixer;
-}
-
-HeldName held_name(const NameKey& key) {
-  HeldName held{key, {}};
-  for (std::size_t at = 0; at < NameKey::word_count; ++at) {
-    const std::uint64_t word = key.words[at];
-    const std::uint64_t zeros = zero_bytes(word);
-    // The name's bytes and the NUL that ends it.
-    const std::uint64_t through_nul =
-        zeros == 0 ? ~std::uint64_t{0} : before_first(zeros) << 8 | 0xFF;
-    held.compared_bits.words[at] = through_nul & ~(bytes_between(word, 'a', 'z') >> 2);
-    if (zeros != 0) break;
-  }
-  return held;
 }
 
 bool is_free(const HeldName& slot) { return is_empty(slot.key); }
@@ -173,6 +165,13 @@ std::size_t slot_of(const NameTable& table, const NameWords& field, std::uint64_
   return at;
 }
 
+// The first free slot from `hash`'s, for a name the table does not hold.
+std::size_t free_slot_from(const NameTable& table, std::uint64_t hash) {
+  auto at = static_cast<std::size_t>(hash >> table.slot_shift);
+  while (!is_free(table.slots[at])) at = (at + 1) & table.last_slot;
+  return at;
+}
+
 void grow(NameTable& table) {
   const std::vector<HeldName> held = std::move(table.slots);
   const std::size_t size = 2 * held.size();
@@ -180,28 +179,38 @@ void grow(NameTable& table) {
   table.slot_shift = 64 - static_cast<unsigned>(std::countr_zero(size));
   table.last_slot = size - 1;
   for (const HeldName& name : held) {
-    if (!is_free(name)) {
-      table.slots[slot_of(table, name.key.words, hash_of(name.key.words))] = name;
-    }
+    if (!is_free(name)) table.slots[free_slot_from(table, hash_of(name.key.words))] = name;
   }
 }
 
-void add_name(NameTable& table, const NameKey& key) {
-  if (is_empty(key)) return;  // no call is made under no name
+void make_room_for_one_more(NameTable& table) {
   if (2 * (table.count + 1) > table.slots.size()) grow(table);
-  HeldName& slot = table.slots[slot_of(table, key.words, hash_of(key.words))];
-  if (is_free(slot)) {
-    slot = held_name(key);
-    ++table.count;
-  }
 }
 
-// Learns the name in a user record's field; one learnt already (an alias
-// that is another user's too, say) is found where it lies, like a call's.
+void hold(NameTable& table, std::size_t free_slot, const HeldName& name) {
+  table.slots[free_slot] = name;
+  ++table.count;
+}
+
+// Learns the name in a user record's field. A name learnt already (an alias
+// that is another user's too, say) is found where it lies, as a call's is;
+// a new one goes where the search ended, unless bytes after its NUL led the
+// search astray.
 template <const layout::Field& field>
 void learn(NameTable& table, const FieldInPlace<field>& name) {
-  if (!is_free(table.slots[slot_of(table, name, hash_of(name))])) return;
-  add_name(table, key_of(copied(name)));
+  make_room_for_one_more(table);
+  const std::uint64_t hash = hash_of(name);
+  const std::size_t at = slot_of(table, name, hash);
+  if (!is_free(table.slots[at])) return;
+  const HeldName held = held_name(copied(name));
+  if (is_free(held)) return;  // no call is made under no name
+  const std::uint64_t key_hash = hash_of(held.key.words);
+  if (key_hash == hash) {
+    hold(table, at, held);
+    return;
+  }
+  const std::size_t key_at = slot_of(table, held.key.words, key_hash);
+  if (is_free(table.slots[key_at])) hold(table, key_at, held);
 }
 
 // Whether the table holds the name of the call's name field when the name
@@ -211,7 +220,7 @@ void learn(NameTable& table, const FieldInPlace<field>& name) {
 [[gnu::noinline]] bool holds_name_after_all(const NameTable& table,
                                             std::span<const unsigned char> call,
                                             std::uint64_t hash_as_it_lies) {
-  const NameKey key = key_of(copied(in_place<layout::caller::name>(call)));
+  const NameKey key = held_name(copied(in_place<layout::caller::name>(call))).key;
   if (is_empty(key)) return false;
   const std::uint64_t hash = hash_of(key.words);
   return hash != hash_as_it_lies && !is_free(table.slots[slot_of(table, key.words, hash)]);

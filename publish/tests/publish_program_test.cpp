@@ -273,7 +273,7 @@ TEST_F(PublishProgram, OnlyListedUsersAndTheirCallsArePublished) {
   using layout::user::not_in_user_list;
   struct User {
     sample::User user;
-    bool listed;
+    bool listed = false;
   };
   const User every_user[] = {
       {{"Ann Listed", "Oslo", "Ann"}, true},
@@ -286,8 +286,8 @@ TEST_F(PublishProgram, OnlyListedUsersAndTheirCallsArePublished) {
       {{"Bert Swapped", "Bonn", "Bert", "", 0, 0, 0, 0, 0, deleted << 8}, false},
   };
   struct Call {
-    const char* name;
-    bool shown;
+    const char* name = nullptr;
+    bool shown = false;
   };
   const Call every_call[] = {
       {"Ann Listed", true},     // a listed user's name
