@@ -14,8 +14,11 @@
 // file as well), alternating, in the work folder and again on tmpfs
 // (/dev/shm) where disk writeback cannot blur the figures; it prints the medians, the median of the
 // rounds' ratios, the throughput and the program's peak resident memory.
-// Last, it compares quorix-publish with and without --utf8, by instructions
-// and by time. Every side overwrites an existing file of the page's size.
+// Then it compares quorix-publish with and without --utf8, by instructions
+// and by time, on calls that are all listed users' (so every call is on the
+// Callers Log); last, the instructions of leaving users out: quorix-publish
+// by default against --all-users. Every side overwrites an existing file of
+// the page's size.
 // Data files are generated with the sample generator and kept in WORK_FOLDER
 // for later runs; --quick times smaller files.
 #include <linux/magic.h>
@@ -221,6 +224,18 @@ std::string data_file(const Tools& tools, const fs::path& work, const char* kind
   return data.string();
 }
 
+// A callers log of `records` calls all made by listed users among the first
+// `users` of the generator's user file: quorix-publish shows every call.
+std::string listed_calls_file(const Tools& tools, const fs::path& work, long records, long users) {
+  const fs::path data = work / ("listed-callers-" + std::to_string(records) + "-of-" +
+                                std::to_string(users) + ".bbs");
+  if (!fs::exists(data)) {
+    run({tools.generator, "listed-callers", data.string(), std::to_string(records),
+         std::to_string(users)});
+  }
+  return data.string();
+}
+
 struct Case {
   const char* program_name;
   std::string program;
@@ -377,7 +392,7 @@ void measure_publish(const Tools& tools, const Sizes& sizes, const fs::path& wor
   const fs::path counted_web = work / "web-counted";
   fs::create_directories(counted_web);
   const std::string few_users = data_file(tools, work, "users", counted_users);
-  const std::string few_calls = data_file(tools, work, "callers", counted_calls);
+  const std::string few_calls = listed_calls_file(tools, work, counted_calls, counted_users);
   const fs::path log = work / "count.log";
   const auto plain = count_instructions(
       tools.counter, log, publishing(tools, false, few_users, few_calls, counted_web));
@@ -391,7 +406,8 @@ void measure_publish(const Tools& tools, const Sizes& sizes, const fs::path& wor
   fs::remove_all(counted_web);
 
   const std::string users = data_file(tools, work, "users", sizes.publish_users);
-  const std::string calls = data_file(tools, work, "callers", sizes.publish_calls);
+  const std::string calls =
+      listed_calls_file(tools, work, sizes.publish_calls, sizes.publish_users);
   const fs::path web = work / "web";
   fs::create_directories(web);
   run(publishing(tools, false, users, calls, web));
@@ -411,6 +427,30 @@ void measure_publish(const Tools& tools, const Sizes& sizes, const fs::path& wor
                  {"median s, tmpfs", sizes.publish_users, sizes.publish_calls, 0, 0, 0});
     fs::remove_all(in_memory);
   }
+}
+
+// What leaving users out costs: quorix-publish by default against
+// --all-users, by instructions, on calls that are all listed users', so that
+// both write the same pages and the difference is the looking up.
+void measure_left_out(const Tools& tools, const fs::path& work) {
+  constexpr long users = 2000;
+  constexpr long calls = 50000;
+  constexpr double target = 1.2;
+  const std::string user_file = data_file(tools, work, "users", users);
+  const std::string callers_log = listed_calls_file(tools, work, calls, users);
+  const fs::path web = work / "web-left-out";
+  fs::create_directories(web);
+  const fs::path log = work / "count.log";
+  const auto every_user = count_instructions(
+      tools.counter, log, {tools.publish, "--all-users", user_file, callers_log, web.string()});
+  const auto left_out =
+      count_instructions(tools.counter, log, {tools.publish, user_file, callers_log, web.string()});
+  fs::remove_all(web);
+  const double ratio = static_cast<double>(left_out) / static_cast<double>(every_user);
+  (void)std::printf("| %ld | %ld | %.2f | %.2f | %.3f | %s |\n", users, calls,
+                    static_cast<double>(every_user) / 1e6, static_cast<double>(left_out) / 1e6,
+                    ratio, ratio <= target ? "yes" : "NO");
+  (void)std::fflush(stdout);
 }
 
 void print_notes(std::vector<std::string>& notes) {
@@ -469,6 +509,14 @@ int benchmark(const Tools& given, const fs::path& work, int runs, bool quick) {
       runs);
   measure_publish(tools, sizes, work, tmpfs, runs, notes);
   print_notes(notes);
+
+  (void)std::printf(
+      "\nquorix-publish leaving users out against --all-users, every call a listed user's; "
+      "M instructions, counted with %s\n\n"
+      "| users | calls | --all-users | default | default/--all-users | within 1.2x |\n"
+      "|---|---|---|---|---|---|\n",
+      counter_name(tools.counter));
+  measure_left_out(tools, work);
   fs::remove(work / "count.log");
   return 0;
 }
@@ -495,6 +543,9 @@ int main(int argc, char* argv[]) {
     (void)std::fputs("RUNS must be a whole number of at least 1\n", stderr);
     return 2;
   }
+  // quorix-publish may wait for a file the BBS has just written to settle;
+  // the measured files never change, so no run waits.
+  (void)::setenv("QUORIX_SETTLE_MS", "0", 1);
   (void)std::signal(SIGINT, note_interrupt);
   (void)std::signal(SIGTERM, note_interrupt);
   try {

@@ -3,25 +3,10 @@
 
 #include <span>
 
-#include "ascii.h"
-#include "data_file.h"
 #include "data_file_kind.h"
 
 namespace publish {
 namespace {
-
-// A text field's value as the BBS compares names: up to its first NUL,
-// ASCII letters in lower case, other bytes as they are.
-template <const layout::Field& field>
-std::string name_key(std::span<const unsigned char> record) {
-  static_assert(field.offset == field.unix_offset, "a name lies where it does in every layout");
-  std::string key;
-  for (std::size_t at = field.offset; at < field.offset + field.width && record[at] != 0; ++at) {
-    const unsigned char c = record[at];
-    key += static_cast<char>(report::ascii_lower(c));
-  }
-  return key;
-}
 
 template <const layout::Layout& records>
 bool is_left_out(std::span<const unsigned char, records.record_size> user) {
@@ -43,55 +28,18 @@ bool is_left_out(std::span<const unsigned char> user) {
 }  // namespace
 
 bool ListedUsersLearningNames::shows(std::span<const unsigned char> user) {
-  const bool left_out = is_left_out(user);
-  auto& learnt = left_out ? names_.left_out : names_.listed;
-  for (std::string key :
-       {name_key<layout::user::name>(user), name_key<layout::user::alias>(user)}) {
-    if (!key.empty()) learnt.insert(std::move(key));
-  }
-  return !left_out;
+  if (is_left_out(user)) return false;
+  learn_names_of_user(names_.listed, user);
+  return true;
 }
 
 bool ShownCalls::shows(std::span<const unsigned char> call) {
-  if (names_.left_out.empty()) return true;  // most nights: nothing to look up
-  const std::string key = name_key<layout::caller::name>(call);
-  return !names_.left_out.contains(key) || names_.listed.contains(key);
+  return holds_name_of_call(names_.listed, call);
 }
 
 void start_learning(UserNames& names) {
-  names.left_out.clear();
-  names.listed.clear();
+  names.listed = NameTable{};
   names.whole = false;
-}
-
-std::optional<std::string> learn_user_names(const report::platform::Path& path, UserNames& names) {
-  start_learning(names);
-  const std::string printable = report::platform::printable(path);
-  // Read a second time, so a pipe, read once already, is not waited for.
-  report::OpenedDataFile opened = report::DataFile::open(path, report::platform::PipeWait::never);
-  if (!opened.file) {
-    return "cannot open " + printable + ": " + report::platform::error_text(opened.error);
-  }
-  report::DataFile& users = *opened.file;
-  const report::platform::FileState state = users.state();
-  if (!state.regular) return printable + " is not a regular file";
-  const layout::Layout* marked =
-      layout::user_layout_marked(users.first_bytes(layout::bytes_telling_the_layout));
-  if (state.size > 0 && (marked == nullptr || !layout::holds_whole_records(state.size, *marked))) {
-    return printable + " is not a user file";
-  }
-  const std::size_t record_size =
-      layout::user_layout_read_as(users.first_bytes(layout::bytes_telling_the_layout)).record_size;
-  ListedUsersLearningNames learn(names);
-  for (auto user = users.next_record(record_size); !user.empty();
-       user = users.next_record(record_size)) {
-    (void)learn.shows(user);
-  }
-  if (users.read_failed()) {
-    return "cannot read " + printable + ": " + report::platform::error_text(users.read_error());
-  }
-  names.whole = true;
-  return std::nullopt;
 }
 
 }  // namespace publish

@@ -1,20 +1,28 @@
 // make_sample_data: writes realistic Maximus data files for trying out and
 // measuring the report programs.
 //
-//   make_sample_data users      PATH [COUNT]
-//   make_sample_data unix-users PATH [COUNT]
-//   make_sample_data callers    PATH [COUNT]
+//   make_sample_data users          PATH [COUNT]
+//   make_sample_data unix-users     PATH [COUNT]
+//   make_sample_data callers        PATH [COUNT]
+//   make_sample_data listed-callers PATH COUNT USERS
 //   make_sample_data add-user      PATH NAME LOCATION ALIAS PASSWORD CALLS LAST FIRST LEVEL
 //   make_sample_data add-unix-user PATH NAME LOCATION ALIAS PASSWORD CALLS LAST FIRST LEVEL
 //   make_sample_data add-call      PATH NAME LOCATION DATE TIME CALLS
 //
 // Without COUNT it writes the bundled sample: a few dozen records that also
 // show the awkward cases (markup in text, CP437 letters, a name that fills
-// its whole field). With COUNT it writes that many ordinary records. The
-// users come as the BBS's DOS, OS/2 and Windows builds lay them out
+// its whole field, a user hidden from the user list and a deleted one, a
+// caller who is no user). With COUNT it writes that many ordinary records.
+// The users come as the BBS's DOS, OS/2 and Windows builds lay them out
 // (460-byte records), and the unix- forms write the same users as its Unix
-// port does (468-byte records). The add- forms append one record made of
-// the arguments (text as raw bytes,
+// port does (468-byte records); one user in 50 asked not to be listed, and
+// one in 50 is deleted. The calls are made by the users that the users form
+// writes for the same count, mostly under their names, some under their
+// aliases, those of hidden and deleted users included; one call in 20 is
+// made by a caller who is no user. listed-callers writes COUNT calls all made
+// by the listed users among the first USERS users: quorix-publish shows
+// every one of them.
+// The add- forms append one record made of the arguments (text as raw bytes,
 // numbers as decimal words), with the bytes no listing reads set to 0xEE:
 // tools in other languages build their fixtures with them, so the record
 // layouts are written down in one place only. The output depends on
@@ -33,7 +41,7 @@ namespace {
 
 // xorshift64: the same sequence on every machine.
 struct Random {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;  // never 0, which xorshift keeps
   std::uint64_t next() {
     state ^= state << 13;
     state ^= state >> 7;
@@ -73,6 +81,12 @@ const std::vector<std::string> places = {"Portland, OR",      "Austin, TX",
 const std::vector<std::string> handles = {
     "Nightcrawler", "ByteRider", "Phreak",   "ModemMan", "Zmodem Kid", "Lord Baud", "Ansi Queen",
     "Dial Tone",    "Carrier",   "Sysop Jr", "Echomail", "FidoFan",    "Netrunner", "Packet"};
+// Names of none of the lists above, so no user has them: callers whose
+// records were packed away, or who never became users.
+const std::vector<std::string> stranger_first_names = {"Walter", "Olga",   "Hiroshi",
+                                                       "Fatima", "Pierre", "Ingrid"};
+const std::vector<std::string> stranger_last_names = {"Kowalski", "Nakamura", "Okafor",
+                                                      "Dubois",   "Rossi",    "Novak"};
 
 std::string person(Random& random) {
   return random.pick(first_names) + " " + random.pick(last_names);
@@ -104,8 +118,8 @@ sample::User ordinary_user(Random& random) {
   return user;
 }
 
-std::vector<sample::User> bundled_users() {
-  return {
+const std::vector<sample::User>& bundled_users() {
+  static const std::vector<sample::User> users = {
       {"Mark Hollis", "Portland, OR", "<b>Sysop</b>", "trustno1", 4711,
        sample::pack_date(2026, 12, 12), sample::pack_date(1991, 3, 4), 100},
       {"Bartholomew A Fitzwilliam-Montgomery", "Newcastle upon Tyne, England", "Barty", "hunter2",
@@ -113,12 +127,68 @@ std::vector<sample::User> bundled_users() {
       {"Ren\202e Lef\212bvre", "Montr\202al, QC", "Tom & Jerry", "cheese", 312,
        sample::pack_date(2000, 1, 15), sample::pack_date(1996, 7, 8), 20},
       {"Guest", "", "", "", 0, 0, 0, 0},
+      {"J\201rgen M\201ller", "K\224ln, Germany", "Kraftwerk", "autobahn", 42,
+       sample::pack_date(2026, 11, 3), sample::pack_date(1998, 6, 12), 20},
+      {"Greta Lindqvist", "Malm\224, Sweden", "Recluse", "alone", 1203,
+       sample::pack_date(2026, 12, 10), sample::pack_date(1993, 9, 1), 30,
+       layout::user::not_in_user_list},
+      {"Nigel Farnsworth", "Leeds, England", "Lurker", "gone4good", 5,
+       sample::pack_date(1999, 2, 14), sample::pack_date(1999, 2, 1), 10, 0, layout::user::deleted},
   };
+  return users;
 }
 
-sample::Call ordinary_call(Random& random, std::uint16_t date, std::uint16_t time) {
-  return {random.between(0, 3) == 0 ? random.pick(handles) : person(random), random.pick(places),
-          date, time, static_cast<std::uint16_t>(random.between(1, 2500))};
+// splitmix64: a well-mixed, never-zero start for user `index`'s own draws.
+std::uint64_t seed_for(std::uint64_t index) {
+  std::uint64_t z = index + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return (z ^ (z >> 31)) | 1;
+}
+
+// One user in 50 asked not to be listed, and one in 50 is deleted.
+constexpr std::size_t left_out_every = 50;
+constexpr std::size_t deleted_at = 24;
+constexpr std::size_t hidden_at = 49;
+
+// User `index` of the user file: the bundled users first when `bundled`.
+// Each ordinary user is drawn from a start of its own, so a call can be
+// given any user without making all those before it.
+sample::User user_at(std::size_t index, bool bundled) {
+  if (bundled && index < bundled_users().size()) return bundled_users()[index];
+  Random random{seed_for(index)};
+  sample::User user = ordinary_user(random);
+  if (index % left_out_every == deleted_at) user.deletion_flags = layout::user::deleted;
+  if (index % left_out_every == hidden_at) user.flags = layout::user::not_in_user_list;
+  return user;
+}
+
+bool is_listed(const sample::User& user) {
+  return (user.flags & layout::user::not_in_user_list) == 0 &&
+         (user.deletion_flags & layout::user::deleted) == 0;
+}
+
+// The users a callers log's calls are made by: the first `count` of the
+// user file, the bundled ones first when `bundled`, or only the listed ones.
+struct Callers {
+  std::size_t count = 0;
+  bool bundled = false;
+  bool listed_only = false;
+};
+
+sample::Call ordinary_call(Random& random, const Callers& callers, std::uint16_t date,
+                           std::uint16_t time) {
+  const auto calls = static_cast<std::uint16_t>(random.between(1, 2500));
+  if (!callers.listed_only && random.between(0, 19) == 0) {
+    return {random.pick(stranger_first_names) + " " + random.pick(stranger_last_names),
+            random.pick(places), date, time, calls};
+  }
+  sample::User user;
+  do {
+    user = user_at(random.next() % callers.count, callers.bundled);
+  } while (callers.listed_only && !is_listed(user));
+  const bool by_alias = !user.alias.empty() && random.between(0, 3) == 0;
+  return {by_alias ? user.alias : user.name, user.location, date, time, calls};
 }
 
 // Calls move forward through the days, at any hour.
@@ -151,6 +221,10 @@ std::vector<sample::Call> bundled_calls() {
        sample::pack_time(23, 59, 58), 1},
       {"J\201rgen M\201ller", "K\224ln, Germany", sample::pack_date(1998, 6, 12),
        sample::pack_time(0, 0, 0), 42},
+      {"Recluse", "Malm\224, Sweden", sample::pack_date(1998, 6, 12), sample::pack_time(0, 42, 10),
+       1203},
+      {"Nigel Farnsworth", "Leeds, England", sample::pack_date(1998, 6, 12),
+       sample::pack_time(1, 5, 0), 5},
   };
 }
 
@@ -175,24 +249,16 @@ constexpr std::size_t bundled_count = 40;
 
 template <const layout::Layout& records>
 void write_users(RecordWriter& writer, std::size_t count, bool bundled) {
-  Random random;
-  std::size_t written = 0;
-  if (bundled) {
-    for (const auto& user : bundled_users()) {
-      writer.add(sample::encode_user<records>(user));
-      ++written;
-    }
-  }
-  for (; written < count; ++written) {
-    writer.add(sample::encode_user<records>(ordinary_user(random)));
+  for (std::size_t index = 0; index < count; ++index) {
+    writer.add(sample::encode_user<records>(user_at(index, bundled)));
   }
 }
 
-void write_calls(RecordWriter& writer, std::size_t count, bool bundled) {
+void write_calls(RecordWriter& writer, std::size_t count, const Callers& callers) {
   Random random;
   CallClock clock;
   std::size_t written = 0;
-  if (bundled) {
+  if (callers.bundled) {
     for (const auto& call : bundled_calls()) {
       writer.add(sample::encode_call(call));
       ++written;
@@ -200,7 +266,9 @@ void write_calls(RecordWriter& writer, std::size_t count, bool bundled) {
   }
   for (; written < count; ++written) {
     clock.advance(random);
-    writer.add(sample::encode_call(ordinary_call(random, clock.date(), clock.time(random))));
+    const std::uint16_t date = clock.date();
+    const std::uint16_t time = clock.time(random);
+    writer.add(sample::encode_call(ordinary_call(random, callers, date, time)));
   }
 }
 
@@ -250,10 +318,14 @@ int main(int argc, char* argv[]) {
   }
   const bool users = argc >= 2 && std::strcmp(argv[1], "users") == 0;
   const bool unix_users = argc >= 2 && std::strcmp(argv[1], "unix-users") == 0;
-  if (argc < 3 || argc > 4 || !(users || unix_users || std::strcmp(argv[1], "callers") == 0)) {
+  const bool listed_callers = argc >= 2 && std::strcmp(argv[1], "listed-callers") == 0;
+  const bool callers = argc >= 2 && std::strcmp(argv[1], "callers") == 0;
+  const bool arguments_fit = listed_callers ? argc == 5 && std::strtoull(argv[4], nullptr, 10) > 0
+                                            : argc == 3 || argc == 4;
+  if (!(users || unix_users || callers || listed_callers) || !arguments_fit) {
     (void)std::fputs(
-        "usage: make_sample_data users|unix-users|callers PATH [COUNT], or "
-        "add-user|add-unix-user|add-call\n",
+        "usage: make_sample_data users|unix-users|callers PATH [COUNT], "
+        "listed-callers PATH COUNT USERS (USERS at least 1), or add-user|add-unix-user|add-call\n",
         stderr);
     return 2;
   }
@@ -269,8 +341,10 @@ int main(int argc, char* argv[]) {
     write_users<layout::user::packed>(writer, count, bundled);
   } else if (unix_users) {
     write_users<layout::user::unix_port>(writer, count, bundled);
+  } else if (listed_callers) {
+    write_calls(writer, count, {std::strtoull(argv[4], nullptr, 10), false, true});
   } else {
-    write_calls(writer, count, bundled);
+    write_calls(writer, count, {count, bundled, false});
   }
   writer.flush();
   if (std::fclose(writer.out) != 0 || !writer.ok) {

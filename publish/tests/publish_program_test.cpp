@@ -61,12 +61,19 @@ std::string user_file() {
   return bytes;
 }
 
+// Calls of the users of user_file(), under their names and aliases: the
+// Callers Log shows every one of them by default too.
 std::string callers_log(int calls) {
+  const std::string callers[] = {
+      "Ren\x82"
+      "e Lef\x8A"
+      "bvre",
+      "<b>Sysop</b>", "J\x81rgen M\x81ller", std::string(21, 'A')};
   std::string bytes;
   for (int call = 1; call <= calls; ++call) {
     sample::append_record(
-        bytes, sample::encode_call({"Caller " + std::to_string(call) + " J\x81rgen", "K\x94ln",
-                                    sample::pack_date(2026, 1, 1 + call % 28),
+        bytes, sample::encode_call({callers[static_cast<std::size_t>(call) % std::size(callers)],
+                                    "K\x94ln", sample::pack_date(2026, 1, 1 + call % 28),
                                     sample::pack_time(call % 24, 0, 0),
                                     static_cast<std::uint16_t>(call)}));
   }
@@ -266,51 +273,68 @@ TEST_F(PublishProgram, CallsShowsTheLastWholeCallsInFileOrder) {
 }
 
 // Users who asked the BBS not to list them, and deleted users, are left out
-// of the User Listing, and their calls out of the Callers Log, unless a
-// listed user goes by the same name; names compare as the BBS compares them.
-TEST_F(PublishProgram, UsersWhoAskedNotToBeListedAreLeftOutWithTheirCalls) {
+// of the User Listing; the Callers Log shows only the calls under the name
+// or alias of a user the User Listing shows, names compared as the BBS
+// compares them (ASCII letters in either case).
+TEST_F(PublishProgram, OnlyListedUsersAndTheirCallsArePublished) {
   using layout::user::deleted;
   using layout::user::not_in_user_list;
-  const sample::User every_user[] = {
-      {"Ann Listed", "Oslo", "Ann"},
-      {"Hugo Hidden", "Rome", "Shadow", "", 0, 0, 0, 0, not_in_user_list},
-      {"Dora Deleted", "Lima", "Ghost", "", 0, 0, 0, 0, 0, deleted},
-      {"Sam Same", "Kiev", "Shared"},
-      {"Hank Hidden", "Bern", "sHARED", "", 0, 0, 0, 0, not_in_user_list | 0x0F},
-      {"Otto Other Flags", "Riga", "Otto", "", 0, 0, 0, 0, 0xEF, 0xFEFE},
-      // Deleted, as the BBS's port on a big-endian host stores the word.
-      {"Bert Swapped", "Bonn", "Bert", "", 0, 0, 0, 0, 0, deleted << 8},
+  struct User {
+    sample::User user;
+    bool listed = false;
   };
-  const bool listed[] = {true, false, false, true, false, true, false};
-  const char* const every_caller[] = {"Ann Listed", "hugo hidden", "SHADOW",  "Dora Deleted",
-                                      "Shared",     "Ghost",       "Otto",    "Hank Hidden",
-                                      "Someone",    "gHoSt",       "shadow ", "BERT"};
-  const bool shown[] = {true, false, false, false, true, false,
-                        true, false, true,  false, true, false};
+  const User every_user[] = {
+      {{"Ann Listed", "Oslo", "Ann"}, true},
+      {{"Hugo Hidden", "Rome", "Shadow", "", 0, 0, 0, 0, not_in_user_list}, false},
+      {{"Dora Deleted", "Lima", "Ghost", "", 0, 0, 0, 0, 0, deleted}, false},
+      {{"Sam Same", "Kiev", "Shared"}, true},
+      {{"Hank Hidden", "Bern", "sHARED", "", 0, 0, 0, 0, not_in_user_list | 0x0F}, false},
+      {{"Otto Other Flags", "Riga", "Otto", "", 0, 0, 0, 0, 0xEF, 0xFEFE}, true},
+      // Deleted, as the BBS's port on a big-endian host stores the word.
+      {{"Bert Swapped", "Bonn", "Bert", "", 0, 0, 0, 0, 0, deleted << 8}, false},
+  };
+  struct Call {
+    const char* name = nullptr;
+    bool shown = false;
+  };
+  const Call every_call[] = {
+      {"Ann Listed", true},     // a listed user's name
+      {"Ann", true},            // and alias
+      {"aNN lISTED", true},     // letters in another case
+      {"hugo hidden", false},   // a hidden user's name
+      {"SHADOW", false},        // and alias
+      {"Dora Deleted", false},  // a deleted user's name
+      {"gHoSt", false},         // and alias
+      {"BERT", false},          // deleted, the word stored the other way round
+      {"Shared", true},         // a hidden user's alias that a listed user has too
+      {"Otto", true},           // listed, whatever the flags' other bits
+      {"Someone", false},       // a name no user has
+      {"Ann Listed ", false},   // another name than Ann's
+      {"", false},              // no name
+  };
   // Each left out at its own layout's offsets.
   for (const layout::Layout* records : layout::user::layouts) {
     SCOPED_TRACE(testing::Message() << records->record_size << "-byte user records");
     std::string all_users;
     std::string listed_users;
-    for (std::size_t i = 0; i < std::size(every_user); ++i) {
-      sample::append_user(all_users, *records, every_user[i]);
-      if (listed[i]) sample::append_user(listed_users, *records, every_user[i]);
+    for (const User& u : every_user) {
+      sample::append_user(all_users, *records, u.user);
+      if (u.listed) sample::append_user(listed_users, *records, u.user);
     }
     std::string all_calls;
     std::string shown_calls;
-    std::string last_two_shown;
-    for (std::size_t i = 0; i < std::size(every_caller); ++i) {
-      const auto call =
-          sample::encode_call({every_caller[i], "Somewhere", 0, 0, static_cast<std::uint16_t>(i)});
+    for (std::size_t i = 0; i < std::size(every_call); ++i) {
+      const auto call = sample::encode_call(
+          {every_call[i].name, "Somewhere", 0, 0, static_cast<std::uint16_t>(i)});
       sample::append_record(all_calls, call);
-      if (shown[i]) sample::append_record(shown_calls, call);
+      if (every_call[i].shown) sample::append_record(shown_calls, call);
     }
-    last_two_shown = shown_calls.substr(shown_calls.size() - 2 * layout::caller::record_size);
     write_file(users, all_users);
     write_file(calls, all_calls);
     write_file(folder / "listed.bbs", listed_users);
     write_file(folder / "shown.bbs", shown_calls);
-    write_file(folder / "last-two.bbs", last_two_shown);
+    write_file(folder / "last-two.bbs",
+               shown_calls.substr(shown_calls.size() - 2 * layout::caller::record_size));
 
     struct Case {
       std::vector<std::string> options;
@@ -335,6 +359,35 @@ TEST_F(PublishProgram, UsersWhoAskedNotToBeListedAreLeftOutWithTheirCalls) {
   // The report programs list every record, as they always have.
   EXPECT_NE(report_page(rostrix, users).find("Hugo Hidden"), std::string::npos);
   EXPECT_NE(report_page(caltrix, calls).find("hugo hidden"), std::string::npos);
+}
+
+// What is shown is learnt from the user file of the same run: once the BBS
+// has packed a deleted user's record away, or a user was removed, that
+// user's calls still in the log are shown no more.
+TEST_F(PublishProgram, CallsOfAUserWhoseRecordWasRemovedAreNoLongerShown) {
+  const sample::User ann{"Ann Listed", "Oslo", "Ann"};
+  const sample::User rex{"Rex Removed", "Riga", "Rex"};
+  std::string log;
+  for (const char* name : {"Ann", "Rex Removed", "Ann Listed", "rex"}) {
+    sample::append_record(log, sample::encode_call({name, "Somewhere"}));
+  }
+  write_file(calls, log);
+  const auto callers_page_after = [&](const std::vector<sample::User>& user_file) {
+    std::string bytes;
+    for (const sample::User& user : user_file)
+      sample::append_record(bytes, sample::encode_user(user));
+    write_file(users, bytes);
+    const auto run = publish_all();
+    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+    return mask_stamp(read_file(web + "/callers.htm"));
+  };
+  EXPECT_EQ(callers_page_after({ann, rex}), published_page(caltrix, calls));
+  std::string anns_calls;
+  for (const char* name : {"Ann", "Ann Listed"}) {
+    sample::append_record(anns_calls, sample::encode_call({name, "Somewhere"}));
+  }
+  write_file(folder / "anns.bbs", anns_calls);
+  EXPECT_EQ(callers_page_after({ann}), published_page(caltrix, folder / "anns.bbs"));
 }
 
 // The calls to leave out are known only from the user file: without it, the
@@ -654,11 +707,13 @@ TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
 // page, none says a page failed that was published.
 TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
   std::string many_users;
+  std::string their_calls;
   for (int user = 0; user < 3000; ++user) {
     sample::append_record(many_users, sample::encode_user({"User " + std::to_string(user)}));
+    sample::append_record(their_calls, sample::encode_call({"User " + std::to_string(user)}));
   }
   write_file(users, many_users);
-  write_file(calls, callers_log(3000));
+  write_file(calls, their_calls);
   constexpr int loops = 3;
   constexpr int runs = 8;
   std::vector<std::thread> loopers;
