@@ -216,7 +216,8 @@ for arch in arm64 armhf; do
   deb=$scratch/$arch/quorix_${version}_$arch.deb
   dpkg-deb -I "$deb" control | tee "$scratch/$arch.control"
   grep -qx "Architecture: $arch" "$scratch/$arch.control"
-  grep -qE '^Depends: libc6 \(>= [^)]*\), libgcc-s1 \(>= [^)]*\), libstdc\+\+6 \(>= [^)]*\)$' \
+  # The README's Raspberry Pi OS release (bookworm) is the first with these.
+  grep -qE '^Depends: libc6 \(>= 2\.34\), libgcc-s1 \(>= [^)]*\), libstdc\+\+6 \(>= 11\)$' \
     "$scratch/$arch.control"
 
   dpkg-deb -x "$deb" "$scratch/$arch/root"
