@@ -1,6 +1,7 @@
 # What an operator installs: the three programs, their manual pages, the
 # README with its pictures, the licence (as Debian's machine-readable
-# copyright file, outside Windows), the changelog and the nightly examples.
+# copyright file, outside Windows), the changelog, the nightly examples and
+# (outside Windows) the bundled samples.
 # The support library and the tools stay behind. The Debian package
 # (debian/rules) installs the programs alone from here, unstripped: debhelper
 # strips them and installs the rest.
@@ -23,18 +24,21 @@ endif()
 
 install(TARGETS ROSTRIX CALTRIX quorix-publish RUNTIME DESTINATION "${bin_dir}")
 
-# The examples that run quorix-publish name it where the install puts it:
-# written at install time, so `cmake --install --prefix` counts, into the
-# build folder (where debian/quorix.examples takes them from) and installed
-# from there.
+# The examples that run quorix-publish, and its manual page's, name it where
+# the install puts it: written at install time, so `cmake --install --prefix`
+# counts, into the build folder (where debian/quorix.examples and
+# debian/quorix.manpages take them from) and installed from there.
 if(NOT WIN32)
   set(examples_out "${PROJECT_BINARY_DIR}/examples")
+  set(manual_out "${PROJECT_BINARY_DIR}/man")
   install(CODE "
     set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     foreach(example crontab quorix-nightly.service run-bbs.sh)
       configure_file(\"${PROJECT_SOURCE_DIR}/examples/\${example}\" \"${examples_out}/\${example}\"
                      @ONLY)
-    endforeach()")
+    endforeach()
+    configure_file(\"${PROJECT_SOURCE_DIR}/publish/quorix-publish.1\"
+                   \"${manual_out}/quorix-publish.1\" @ONLY)")
 endif()
 
 if(QUORIX_FOR_DEBHELPER)
@@ -63,47 +67,59 @@ else()
                 examples/maximus-events.txt examples/quorix-nightly.timer examples/runbbs.cmd
                 examples/task-scheduler.txt
           DESTINATION "${doc_dir}/examples")
+  # The bundled samples, to try the programs on before the BBS's own files.
+  install(FILES sample_data/user.bbs sample_data/unix-user.bbs sample_data/callers.bbs
+          DESTINATION "${doc_dir}/examples/sample_data")
 endif()
 
 # Manual pages and the changelog, compressed as Debian wants them (gzip -9n:
-# no name or time stamp, so the bytes depend on the text alone); on Windows
-# the manual pages as HTML instead.
-set(manual_pages user_listing/ROSTRIX.1 callers_log/CALTRIX.1 publish/quorix-publish.1)
+# no name or time stamp, so the bytes depend on the text alone) when they are
+# installed, so an install needs nothing built but the programs; on Windows
+# the manual pages as HTML instead, whose quorix-publish page shows the
+# crontab line and the BBS loop of a Unix install in /usr/local (the zip has
+# runbbs.cmd and task-scheduler.txt for Windows itself).
 if(WIN32)
   install(FILES LICENSE DESTINATION "${doc_dir}")
+  set(installed_bindir "${CMAKE_INSTALL_FULL_BINDIR}")
+  set(CMAKE_INSTALL_FULL_BINDIR "/usr/local/bin")
+  configure_file(publish/quorix-publish.1 "${PROJECT_BINARY_DIR}/man/quorix-publish.1" @ONLY)
+  set(CMAKE_INSTALL_FULL_BINDIR "${installed_bindir}")
   find_program(MANDOC_EXECUTABLE mandoc)
   if(MANDOC_EXECUTABLE)
-    foreach(page IN LISTS manual_pages)
+    foreach(page "${PROJECT_SOURCE_DIR}/user_listing/ROSTRIX.1"
+                 "${PROJECT_SOURCE_DIR}/callers_log/CALTRIX.1"
+                 "${PROJECT_BINARY_DIR}/man/quorix-publish.1")
       get_filename_component(name "${page}" NAME_WE)
       set(html "${PROJECT_BINARY_DIR}/${name}.html")
       add_custom_command(OUTPUT "${html}"
-        COMMAND "${MANDOC_EXECUTABLE}" -Thtml "${PROJECT_SOURCE_DIR}/${page}" > "${html}"
+        COMMAND "${MANDOC_EXECUTABLE}" -Thtml "${page}" > "${html}"
         DEPENDS "${page}" VERBATIM)
       list(APPEND manual_outputs "${html}")
     endforeach()
     install(FILES ${manual_outputs} DESTINATION "${doc_dir}")
+    add_custom_target(manual_pages ALL DEPENDS ${manual_outputs})
   else()
     message(WARNING "mandoc not found (Debian: mandoc): the manual pages are left out")
   endif()
 else()
   install(FILES debian/copyright DESTINATION "${doc_dir}")
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
-  foreach(source IN LISTS manual_pages ITEMS debian/changelog)
-    get_filename_component(name "${source}" NAME)
-    set(compressed "${PROJECT_BINARY_DIR}/compressed/${name}.gz")
-    add_custom_command(OUTPUT "${compressed}"
-      COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/compressed"
-      COMMAND "${GZIP_EXECUTABLE}" -9nc "${PROJECT_SOURCE_DIR}/${source}" > "${compressed}"
-      DEPENDS "${source}" VERBATIM)
-    if(name STREQUAL "changelog")
-      install(FILES "${compressed}" DESTINATION "${doc_dir}")
-    else()
-      install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-    endif()
-    list(APPEND manual_outputs "${compressed}")
-  endforeach()
+  set(compressed_out "${PROJECT_BINARY_DIR}/compressed")
+  install(CODE "
+    file(MAKE_DIRECTORY \"${compressed_out}\")
+    foreach(source \"${PROJECT_SOURCE_DIR}/user_listing/ROSTRIX.1\"
+                   \"${PROJECT_SOURCE_DIR}/callers_log/CALTRIX.1\"
+                   \"${manual_out}/quorix-publish.1\"
+                   \"${PROJECT_SOURCE_DIR}/debian/changelog\")
+      get_filename_component(name \"\${source}\" NAME)
+      execute_process(COMMAND \"${GZIP_EXECUTABLE}\" -9nc \"\${source}\"
+                      OUTPUT_FILE \"${compressed_out}/\${name}.gz\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()")
+  install(FILES "${compressed_out}/ROSTRIX.1.gz" "${compressed_out}/CALTRIX.1.gz"
+                "${compressed_out}/quorix-publish.1.gz"
+          DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${compressed_out}/changelog.gz" DESTINATION "${doc_dir}")
 endif()
-add_custom_target(manual_pages ALL DEPENDS ${manual_outputs})
 
 # CPack makes the Windows zip; the Debian package comes from debian/
 # (dpkg-buildpackage) alone.

@@ -8,7 +8,8 @@
 #   locale, umask and more), and the first build give the same .debs byte
 #   for byte;
 # - autopkgtest (null runner) passes against the built package installed,
-#   and `apt remove` leaves nothing behind;
+#   the manual page's examples run /usr/bin/quorix-publish, and
+#   `apt remove` leaves nothing behind;
 # - the arm64 and armhf packages, cross-built: lintian says nothing, the
 #   control fields name their architecture and libraries, their programs
 #   under qemu's user mode make the amd64 programs' pages from the bundled
@@ -111,6 +112,21 @@ nothing_left() {
   fi
 }
 
+# manual_page_names PAGE: fails unless the manual page PAGE, as man shows
+# it, runs /usr/bin/quorix-publish, where the package puts it, in its
+# examples' crontab line and BBS loop, and holds no @VARIABLE@ left from
+# the build.
+manual_page_names() {
+  local shown program=/usr/bin/quorix-publish
+  shown=$(MANWIDTH=200 man -l "$1" 2>/dev/null)
+  if ! grep -qF "15 3 * * * $program --utf8 --calls 1000 " <<<"$shown" ||
+    ! grep -qF "20) $program --utf8 --calls 1000 " <<<"$shown" || grep -E '@[A-Z_]+@' <<<"$shown"; then
+    echo "$1 does not run $program in its examples:" >&2
+    grep -F 'quorix-publish --utf8' <<<"$shown" >&2
+    exit 1
+  fi
+}
+
 # pages RUNNER PROGRAMS OUT: the bundled samples' pages and console output
 # of the programs in the folder PROGRAMS, run by RUNNER (none: natively),
 # into the folder OUT, the heading's stamp masked.
@@ -176,6 +192,7 @@ for program in ROSTRIX CALTRIX quorix-publish; do
   test "$(command -v "$program")" = "/usr/bin/$program"
   test "$(man -w "$program")" = "/usr/share/man/man1/$program.1.gz"
 done
+manual_page_names "$(man -w quorix-publish)"
 # With no configuration files to keep, remove is purge: dpkg forgets it.
 apt-get remove -y -q quorix >/dev/null
 installed=""
@@ -199,10 +216,12 @@ for arch in arm64 armhf; do
   deb=$scratch/$arch/quorix_${version}_$arch.deb
   dpkg-deb -I "$deb" control | tee "$scratch/$arch.control"
   grep -qx "Architecture: $arch" "$scratch/$arch.control"
-  grep -qE '^Depends: libc6 \(>= [^)]*\), libgcc-s1 \(>= [^)]*\), libstdc\+\+6 \(>= [^)]*\)$' \
+  # The README's Raspberry Pi OS release (bookworm) is the first with these.
+  grep -qE '^Depends: libc6 \(>= 2\.34\), libgcc-s1 \(>= [^)]*\), libstdc\+\+6 \(>= 11\)$' \
     "$scratch/$arch.control"
 
   dpkg-deb -x "$deb" "$scratch/$arch/root"
+  manual_page_names "$scratch/$arch/root/usr/share/man/man1/quorix-publish.1.gz"
   qemu=qemu-$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_CPU 2>/dev/null)-static
   file "$scratch/$arch/root/usr/bin/ROSTRIX"
   pages "$qemu" "$scratch/$arch/root/usr/bin" "$scratch/$arch/pages"

@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
-# Checks what `cmake --install` gives an operator: the manual pages pass
-# mandoc's lint and render without groff warnings; the install honours the
-# prefix and DESTDIR, puts exactly the operator's files there, with examples
-# that name the prefix's quorix-publish, and the README's removal steps
-# leave nothing behind; the crontab example's line, installed in
-# /usr/local, runs under cron's bare environment, silently. (The Debian
-# package has tools/check_debian_package.sh.)
+# Checks what `cmake --install` gives an operator: the README's Quick start
+# in a fresh copy of the project, then `cmake --install` of that build; the
+# manual pages as installed pass mandoc's lint and render without groff
+# warnings; the install honours the prefix and DESTDIR, puts exactly the
+# operator's files there, with examples and a manual page that name the
+# prefix's quorix-publish, and the README's removal steps leave nothing
+# behind; the README's try of the installed samples publishes both pages;
+# the crontab example's line, installed in /usr/local, runs under cron's
+# bare environment, silently. (The Debian package has
+# tools/check_debian_package.sh.)
 # Usage, as root (it installs into /usr/local and removes again):
-#   tools/check_package.sh   (it builds the release preset first)
+#   tools/check_package.sh
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
-build=build/release
-manual_pages=(user_listing/ROSTRIX.1 callers_log/CALTRIX.1 publish/quorix-publish.1)
 if [ "$(id -u)" -ne 0 ]; then
   echo "check_package.sh installs into the system: run it as root" >&2
   exit 1
 fi
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
 scratch=$(mktemp -d)
 # What is still to undo when the script stops early.
 installed_in_usr_local=false
@@ -29,6 +28,20 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+echo "== the README's Quick start in a fresh copy, then cmake --install"
+# The project's files as a fresh clone has them, and nothing built: the
+# install must find all it needs in what the Quick start built.
+mkdir "$scratch/project"
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
+  tar -xf - -C "$scratch/project"
+if ! (cd "$scratch/project" && cmake --workflow --preset samples) >"$scratch/quick-start.log" 2>&1
+then
+  tail -n 50 "$scratch/quick-start.log" >&2
+  echo "the Quick start failed" >&2
+  exit 1
+fi
+build=$scratch/project/build/release
 
 # What an install puts below its prefix.
 installed_files="bin/CALTRIX
@@ -45,6 +58,9 @@ share/doc/quorix/examples/quorix-nightly.service
 share/doc/quorix/examples/quorix-nightly.timer
 share/doc/quorix/examples/run-bbs.sh
 share/doc/quorix/examples/runbbs.cmd
+share/doc/quorix/examples/sample_data/callers.bbs
+share/doc/quorix/examples/sample_data/unix-user.bbs
+share/doc/quorix/examples/sample_data/user.bbs
 share/doc/quorix/examples/task-scheduler.txt
 share/man/man1/CALTRIX.1.gz
 share/man/man1/ROSTRIX.1.gz
@@ -53,7 +69,8 @@ share/man/man1/quorix-publish.1.gz"
 # The README's removal of a `cmake --install` into PREFIX.
 remove_as_the_readme_says() {
   xargs rm -f <"$build/install_manifest.txt"
-  rmdir --ignore-fail-on-non-empty "$1/share/doc/quorix/docs" "$1/share/doc/quorix/examples" \
+  rmdir --ignore-fail-on-non-empty "$1/share/doc/quorix/docs" \
+    "$1/share/doc/quorix/examples/sample_data" "$1/share/doc/quorix/examples" \
     "$1/share/doc/quorix" "$1/share/doc" "$1/share/man/man1"
 }
 
@@ -77,16 +94,19 @@ present() {
   done
 }
 
-echo "== manual pages"
-mandoc -Tlint -W warning,stop "${manual_pages[@]}"
-for page in "${manual_pages[@]}"; do
-  warnings=$(groff -ww -mandoc -Tutf8 -z "$page" 2>&1)
-  warnings+=$(LC_ALL=C.UTF-8 man --warnings -l "$page" 2>&1 >/dev/null)
-  if [ -n "$warnings" ]; then
-    echo "$page: $warnings" >&2
+# manual_page_names PAGE PROGRAM: fails unless the installed manual page
+# PAGE, as man shows it, runs quorix-publish as PROGRAM in its examples'
+# crontab line and BBS loop, and holds no @VARIABLE@ left from the build.
+manual_page_names() {
+  local shown
+  shown=$(MANWIDTH=200 man -l "$1" 2>/dev/null)
+  if ! grep -qF "15 3 * * * $2 --utf8 --calls 1000 " <<<"$shown" ||
+    ! grep -qF "20) $2 --utf8 --calls 1000 " <<<"$shown" || grep -E '@[A-Z_]+@' <<<"$shown"; then
+    echo "$1 does not run $2 in its examples:" >&2
+    grep -F 'quorix-publish --utf8' <<<"$shown" >&2
     exit 1
   fi
-done
+}
 
 echo "== cmake --install with a prefix and DESTDIR"
 DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/quorix >/dev/null
@@ -96,6 +116,28 @@ if [ "$found" != "$installed_files" ]; then
   diff <(echo "$installed_files") <(echo "$found") >&2
   exit 1
 fi
+# The samples are the bundled ones, byte for byte.
+for sample in user unix-user callers; do
+  cmp "sample_data/$sample.bbs" \
+    "$scratch/stage/opt/quorix/share/doc/quorix/examples/sample_data/$sample.bbs"
+done
+
+echo "== the manual pages as installed"
+mkdir "$scratch/manual"
+for page in "$scratch"/stage/opt/quorix/share/man/man1/*.1.gz; do
+  zcat "$page" >"$scratch/manual/$(basename "$page" .gz)"
+done
+mandoc -Tlint -W warning,stop "$scratch"/manual/*.1
+for page in "$scratch"/manual/*.1; do
+  warnings=$(groff -ww -mandoc -Tutf8 -z "$page" 2>&1)
+  warnings+=$(LC_ALL=C.UTF-8 man --warnings -l "$page" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "$page: $warnings" >&2
+    exit 1
+  fi
+done
+manual_page_names "$scratch/stage/opt/quorix/share/man/man1/quorix-publish.1.gz" \
+  /opt/quorix/bin/quorix-publish
 executables=$(cd "$scratch/stage/opt/quorix" && find . -type f -perm -u+x | sort)
 test "$executables" = "$(printf '%s\n' ./bin/CALTRIX ./bin/ROSTRIX ./bin/quorix-publish \
   ./share/doc/quorix/examples/run-bbs.sh)"
@@ -141,6 +183,19 @@ mapfile -t usr_local_paths < <(
 before=$(present "${usr_local_paths[@]}")
 installed_in_usr_local=true
 cmake --install "$build" --prefix /usr/local >/dev/null
+manual_page_names /usr/local/share/man/man1/quorix-publish.1.gz /usr/local/bin/quorix-publish
+# The README's try of the installed samples, as root would run it.
+samples=/usr/local/share/doc/quorix/examples/sample_data
+mkdir "$scratch/try"
+status=0
+output=$(/usr/local/bin/quorix-publish "$samples/user.bbs" "$samples/callers.bbs" "$scratch/try" 2>&1) ||
+  status=$?
+if [ "$status" -ne 0 ] || [ -n "$output" ]; then
+  echo "quorix-publish on the installed samples ended with $status and said: $output" >&2
+  exit 1
+fi
+grep -q 'User Listing' "$scratch/try/user.htm"
+grep -q 'Callers Log' "$scratch/try/callers.htm"
 line=$(grep -v '^#' /usr/local/share/doc/quorix/examples/crontab | grep .)
 if [[ "$line" == *%* ]]; then
   echo "the crontab line has a %, which cron turns into a new line" >&2

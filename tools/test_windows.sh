@@ -42,6 +42,11 @@ if [ "$found" != "$expected" ]; then
 fi
 # cmd.exe wants its CR LF line ends.
 cmp examples/runbbs.cmd "$zip_folder/runbbs.cmd"
+# The manual pages as written by the build: no @VARIABLE@ left.
+if grep -E '@[A-Z_]+@' "$zip_folder"/*.html; then
+  echo "a manual page of the zip kept a @VARIABLE@" >&2
+  exit 1
+fi
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 # Wine reads the Unix arguments in the locale's code set: UTF-8, so a path in

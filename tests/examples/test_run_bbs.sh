@@ -2,7 +2,8 @@
 # Runs examples/run-bbs.sh against a stand-in BBS, which ends with the
 # errorlevels of a plan one start at a time, and a stand-in quorix-publish;
 # then, when its path is given, against quorix-publish itself on the
-# bundled samples.
+# bundled samples. The loop's clock is a stand-in too: each start of the
+# BBS lasts the seconds its plan says, and a wait is only written down.
 #   test_run_bbs.sh SOURCE_DIR [QUORIX_PUBLISH]
 set -u
 source_dir=$1
@@ -18,21 +19,42 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Both stand-ins write what happened to one file, so the order shows; the
-# arguments are kept apart by |.
+# The stand-ins write what happened to one file, so the order shows; the
+# arguments are kept apart by |. A start of the plan is ERRORLEVEL, a run of
+# an hour, or ERRORLEVEL/SECONDS.
 cat >"$scratch/bbs" <<'EOF'
 #!/bin/sh
 here=$(dirname "$0")
-status=$(head -n 1 "$here/plan")
-if [ -z "$status" ]; then
+start=$(head -n 1 "$here/plan")
+if [ -z "$start" ]; then
   echo "bbs started past its plan" >>"$here/events"
   exit 0
 fi
 tail -n +2 "$here/plan" >"$here/plan.rest"
 mv "$here/plan.rest" "$here/plan"
+status=${start%/*}
+seconds=3600
+[ "$start" = "$status" ] || seconds=${start#*/}
+echo $(($(cat "$here/clock") + seconds)) >"$here/clock"
 echo "bbs $status" >>"$here/events"
 exit "$status"
 EOF
+mkdir "$scratch/bin"
+cat >"$scratch/bin/date" <<'EOF'
+#!/bin/sh
+if [ "$*" != +%s ]; then
+  echo "date stand-in: $* not known" >&2
+  exit 1
+fi
+cat "$(dirname "$0")/../clock"
+EOF
+cat >"$scratch/bin/sleep" <<'EOF'
+#!/bin/sh
+here=$(dirname "$0")/..
+echo "pause $*" >>"$here/events"
+echo $(($(cat "$here/clock") + $1)) >"$here/clock"
+EOF
+chmod +x "$scratch/bin/date" "$scratch/bin/sleep"
 cat >"$scratch/quorix-publish" <<'EOF'
 #!/bin/sh
 here=$(dirname "$0")
@@ -43,11 +65,15 @@ exit "$status"
 EOF
 chmod +x "$scratch/bbs" "$scratch/quorix-publish"
 
-# run_loop NAME: runs the loop with the settings in the environment; its
+# run_loop NAME: runs the loop with the settings in the environment, and
+# those in $settings (VARIABLE=VALUE words), on the stand-in clock; its
 # status, standard output and standard error land in $scratch/NAME.*.
+settings=
 run_loop() {
   status=0
-  BBS_COMMAND="'$scratch/bbs'" timeout 60 sh "$loop" \
+  echo 1000000000 >"$scratch/clock"
+  # shellcheck disable=SC2086 # the settings are words
+  env $settings PATH="$scratch/bin:$PATH" BBS_COMMAND="'$scratch/bbs'" timeout 60 sh "$loop" \
     >"$scratch/$1.out" 2>"$scratch/$1.err" || status=$?
   [ -s "$scratch/$1.out" ] && fail "$1: said on standard output: $(cat "$scratch/$1.out")"
   # The expected arguments of quorix-publish shortened to "publish".
@@ -62,8 +88,9 @@ QUORIX_PUBLISH=$scratch/quorix-publish
 export BBS_USER_FILE BBS_CALLERS_LOG BBS_WEB_FOLDER QUORIX_PUBLISH
 published='publish --utf8|--calls|1000|/srv/my bbs/user.bbs|/srv/my bbs/callers.bbs|/var/www/html/bbs'
 
-# name | BBS errorlevels | publish status | loop status | stderr says | events
-while IFS='|' read -r name plan publish_status want_status want_said want_events; do
+# name | BBS errorlevels (/seconds) | publish status | loop status | stderr says | events |
+# settings
+while IFS='|' read -r name plan publish_status want_status want_said want_events settings; do
   echo "$plan" | tr ' ' '\n' >"$scratch/plan"
   echo "$publish_status" >"$scratch/publish-status"
   rm -f "$scratch/events"
@@ -83,7 +110,14 @@ every night|20 20 20 0|0|0||bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
 publish fails|20 20 0|1|0|quorix-publish ended with status 1; starting the BBS again|bbs 20 publish bbs 20 publish bbs 0
 BBS fails|1|0|1|the BBS ended with errorlevel 1; not starting it again|bbs 1
 errorlevel 21 after a night|20 21|0|21|errorlevel 21; not starting|bbs 20 publish bbs 21
+ends at once every time|20/0 20/1 20/9 20/0 0|0|0|within 10 seconds of starting 3 times running|bbs 20 publish bbs 20 publish bbs 20 publish pause 60 bbs 20 publish pause 60 bbs 0
+a longer run ends the waits|20/0 20/0 20/0 20/10 20/0 20/0 0|0|0|waiting 60 seconds before starting it again|bbs 20 publish bbs 20 publish bbs 20 publish pause 60 bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
+quick exits not running|20/0 20/0 20/10 20/0 20/0 20/10 0|0|0||bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
+waits though publishing fails|20/0 20/0 20/0 0|1|0|quorix-publish ended with status 1; starting the BBS again|bbs 20 publish bbs 20 publish bbs 20 publish pause 60 bbs 0
+errorlevel 1 at once|1/0|0|1|errorlevel 1; not starting|bbs 1
+settings of its own|20/20 20/40 0|0|0|within 30 seconds of starting 1 times running .*waiting 5 seconds|bbs 20 publish pause 5 bbs 20 publish bbs 0|BBS_QUICK_EXIT_SECONDS=30 BBS_QUICK_EXITS=1 BBS_RESTART_PAUSE=5
 EOF
+settings=
 
 if [ -z "$real_publish" ]; then
   echo "run-bbs: no quorix-publish given, its own cases skipped"
@@ -121,4 +155,4 @@ fi
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "run-bbs: publishes on errorlevel 20 and starts the BBS again, stops on any other"
+echo "run-bbs: publishes on errorlevel 20 and starts the BBS again, waits after quick exits, stops on any other"

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs examples/runbbs.cmd under wine against a stand-in BBS (a batch file
-# ending with a chosen errorlevel at its first start and with 0 after) and a
-# stand-in quorix-publish.exe (built here with mingw-w64); then, when its
-# path is given, against quorix-publish.exe itself on the bundled samples.
+# ending with a chosen errorlevel at its first start and with 0 after; or
+# one ending at once with errorlevel 20 a chosen number of times, then with
+# 0) and a stand-in quorix-publish.exe (built here with mingw-w64); then,
+# when its path is given, against quorix-publish.exe itself on the bundled
+# samples.
 #   test_runbbs_cmd.sh [QUORIX_PUBLISH_EXE]
 # A caller that sets WINEPREFIX has made that prefix and keeps its
 # wineserver up (tools/test_windows.sh); otherwise a prefix is made here.
@@ -46,6 +48,20 @@ printf '%s\r\n' '@echo off' \
   ':again' \
   '>>"%STAND_IN_EVENTS%" echo bbs 0' \
   'exit /b 0' >"$scratch/bbs.cmd"
+printf '%s\r\n' '@echo off' \
+  'set /a n=1' \
+  ':next' \
+  'if not exist "%~dp0repeat%n%" goto this' \
+  'set /a n+=1' \
+  'goto next' \
+  ':this' \
+  'echo.>"%~dp0repeat%n%"' \
+  'if %n% gtr %STAND_IN_TWENTIES% goto done' \
+  '>>"%STAND_IN_EVENTS%" echo bbs 20' \
+  'exit /b 20' \
+  ':done' \
+  '>>"%STAND_IN_EVENTS%" echo bbs 0' \
+  'exit /b 0' >"$scratch/repeat.cmd"
 cat >"$scratch/stand_in.cpp" <<'EOF'
 #include <cstdio>
 #include <cstdlib>
@@ -70,12 +86,15 @@ if ! x86_64-w64-mingw32-g++ -static -o "$scratch/quorix-publish.exe" "$scratch/s
 fi
 
 loop=$source_dir/examples/runbbs.cmd
-# run_loop NAME: runs runbbs.cmd (the one at $loop) with the settings in the environment; its
-# status, standard output and standard error land in $scratch/NAME.*.
+# run_loop NAME: runs runbbs.cmd (the one at $loop) with the settings in the environment, and
+# those in $settings (VARIABLE=VALUE words); its status, standard output and standard error
+# land in $scratch/NAME.*.
+settings=
 run_loop() {
-  rm -f "$scratch/started" "$scratch/events"
+  rm -f "$scratch/started" "$scratch/events" "$scratch"/repeat[0-9]*
   status=0
-  timeout 120 "$wine" cmd /c "$(windows_path "$loop")" \
+  # shellcheck disable=SC2086 # the settings are words
+  env $settings timeout 120 "$wine" cmd /c "$(windows_path "$loop")" \
     >"$scratch/$1.out" 2>"$scratch/$1.err" || status=$?
   [ -s "$scratch/$1.out" ] && fail "$1: said on standard output: $(cat "$scratch/$1.out")"
   # The expected arguments of quorix-publish shortened to "publish".
@@ -115,6 +134,34 @@ BBS fails|1|0|1|the BBS ended with errorlevel 1; not starting it again|bbs 1
 errorlevel 21|21|0|21|errorlevel 21; not starting|bbs 21
 errorlevel -1|-1|0|255|errorlevel -1; not starting|bbs -1
 EOF
+
+# A BBS that ends at once with errorlevel 20, time after time: after so many
+# quick exits running, the loop waits before each further start, saying so.
+# Wine's clock (%TIME%) tells minutes, not seconds: a quick exit here is one
+# within 120 seconds, so that a minute turning during a run cannot make it a
+# long one; and the wait is 0 seconds but in one case, which waits 1.
+# name | errorlevels 20 | settings | waits said | stderr says | events
+STAND_IN_PUBLISH_STATUS=0
+BBS_COMMAND="cmd /c $(windows_path "$scratch/repeat.cmd")"
+while IFS='|' read -r name STAND_IN_TWENTIES settings want_waits want_said want_events; do
+  export STAND_IN_TWENTIES
+  run_loop "$name"
+  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  [ "$events" = "$want_events" ] || fail "$name: events: $events; not $want_events"
+  waits=$(grep -c 'before starting it again' "$scratch/$name.err")
+  [ "$waits" -eq "$want_waits" ] || fail "$name: $waits waits said, not $want_waits: $(cat "$scratch/$name.err")"
+  if [ -n "$want_said" ]; then
+    tr -d '\r' <"$scratch/$name.err" | grep -q "$want_said" ||
+      fail "$name: standard error lacks '$want_said': $(cat "$scratch/$name.err")"
+  fi
+done <<'EOF'
+ends at once every time|4|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|2|within 120 seconds of starting 4 times running (is its event firing at every start?); waiting 0 seconds|bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
+fewer quick exits than the setting|2|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|0||bbs 20 publish bbs 20 publish bbs 0
+no run counted quick|4|BBS_QUICK_EXIT_SECONDS=0|0||bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
+the wait itself|1|BBS_QUICK_EXIT_SECONDS=120 BBS_QUICK_EXITS=1 BBS_RESTART_PAUSE=1|1|starting 1 times running .*waiting 1 seconds before starting it again|bbs 20 publish bbs 0
+EOF
+settings=
+BBS_COMMAND="cmd /c $(windows_path "$scratch/bbs.cmd")"
 
 # Without QUORIX_PUBLISH, runbbs.cmd runs the quorix-publish.exe beside it,
 # as in the unpacked zip, wherever that is.
@@ -162,4 +209,4 @@ fi
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "runbbs.cmd: publishes on errorlevel 20 and starts the BBS again, stops on any other"
+echo "runbbs.cmd: publishes on errorlevel 20 and starts the BBS again, waits after quick exits, stops on any other"
