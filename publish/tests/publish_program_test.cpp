@@ -903,7 +903,7 @@ TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesU
   // is killed while its new page is half written. The file holds more than
   // a block, or the run would need no second read.
   std::string users_over_a_block;
-  while (users_over_a_block.size() <= 256 * 1024) users_over_a_block += user_file();
+  while (users_over_a_block.size() <= std::size_t{256} * 1024) users_over_a_block += user_file();
   write_file(users, users_over_a_block);
   const auto killed =
       publish({}, {users, calls, web},
