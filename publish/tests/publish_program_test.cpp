@@ -155,7 +155,10 @@ class PublishProgram : public testing::Test {
   std::string users = folder / "user.bbs";
   std::string calls = folder / "callers.bbs";
   std::string errors = folder / "errors.txt";
-  const std::vector<std::string> both_pages = {"callers.htm", "user.htm"};
+  const std::vector<std::string> every_page = {"callers.htm", "index.htm", "user.htm"};
+  // A listing kept from yesterday keeps the front page too: with none from
+  // yesterday, there is none.
+  const std::vector<std::string> both_listings = {"callers.htm", "user.htm"};
 };
 
 TEST_F(PublishProgram, PublishesBothPagesSilently) {
@@ -163,7 +166,7 @@ TEST_F(PublishProgram, PublishesBothPagesSilently) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(read_file(errors), "");
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
   EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
   EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
 }
@@ -364,10 +367,11 @@ TEST_F(PublishProgram, APageThatCannotBeMadeKeepsYesterdaysAndSaysWhy) {
   EXPECT_NE(said.find("quorix-publish: "), std::string::npos) << said;
   EXPECT_NE(said.find(folder / "missing.bbs"), std::string::npos) << said;
   EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
+  EXPECT_NE(said.find("index.htm not published"), std::string::npos) << said;
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
   // With every user listed, the other page does not depend on it.
   EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), both_listings);
 }
 
 TEST_F(PublishProgram, AMissingWebFolderIsSaid) {
@@ -557,7 +561,7 @@ TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
       }
       EXPECT_EQ(published.find("secret"), std::string::npos) << page.name;
     }
-    EXPECT_EQ(names_in_web(), both_pages);
+    EXPECT_EQ(names_in_web(), c.user_page_said || c.callers_page_said ? both_listings : every_page);
   }
   EXPECT_EQ(read_file(users), user_file());
   EXPECT_EQ(read_file(calls), callers_log(40));
@@ -615,7 +619,7 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
       EXPECT_NE(said.find(c.file + " kept changing"), std::string::npos) << said;
       EXPECT_TRUE(read_file(page).starts_with("yesterday's"));
     }
-    EXPECT_EQ(names_in_web(), both_pages);
+    EXPECT_EQ(names_in_web(), every_page);
   }
 }
 
@@ -643,8 +647,11 @@ TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
         {.environment = {"LD_PRELOAD=" FAULT_SHIM, std::string("QUORIX_PREAD_FAULT=") + c.fault,
                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
     EXPECT_EQ(run.exit_status, kept_status);
-    EXPECT_EQ(read_file(errors), "quorix-publish: cannot take the last calls of " + calls + ": " +
-                                     c.reason + "; callers.htm kept\n");
+    EXPECT_EQ(read_file(errors),
+              "quorix-publish: cannot take the last calls of " + calls + ": " + c.reason +
+                  "; callers.htm kept\n"
+                  "quorix-publish: index.htm is made with the pages before it, "
+                  "and not all of them were published; index.htm not published\n");
     EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
     EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
   }
@@ -680,7 +687,7 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
     for (const auto& run : results[static_cast<std::size_t>(loop)]) EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(read_file(folder / ("errors" + std::to_string(loop) + ".txt")), "");
   }
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
   EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
   EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
 }
@@ -704,7 +711,7 @@ TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
   letting_go.join();
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
   EXPECT_GE(waited, std::chrono::milliseconds(900));
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
 }
 
 // Only the publishing account can hold the run lock: an account that may
@@ -809,7 +816,7 @@ TEST_F(PublishProgram, APipeOrADeviceIsRefusedWithoutWaiting) {
     EXPECT_NE(said.find(c.refused + " is not a regular file; "), std::string::npos) << said;
     EXPECT_EQ(read_file(web + (c.refused == c.user_file ? "/user.htm" : "/callers.htm")),
               c.refused == c.user_file ? "yesterday's users" : "yesterday's calls");
-    EXPECT_EQ(names_in_web(), both_pages);
+    EXPECT_EQ(names_in_web(), both_listings);
   }
 }
 
@@ -864,7 +871,7 @@ TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesU
 
   const auto next = publish_all();
   EXPECT_EQ(next.exit_status, 0);
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
   EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
 }
 
