@@ -11,10 +11,12 @@ CallTally::CallTally(const report::platform::LocalTime& now) : by_date(std::size
   const auto at_run = key_days_before(now, 0);
   const auto day_before = key_days_before(now, 1);
   const auto week_before = key_days_before(now, 7);
-  if (at_run && day_before && week_before) {
+  // A window reaching back before the packed dates holds every call before
+  // the run.
+  if (at_run) {
     now_ = *at_run;
-    day_before_ = *day_before;
-    week_before_ = *week_before;
+    day_before_ = day_before.value_or(0);
+    week_before_ = week_before.value_or(0);
   }
 }
 

@@ -68,7 +68,7 @@ class CallTally final : public ReadingNotes {
 
  private:
   // A call counts in a window when its key is above its start and no later
-  // than the run (no call counts in a window the packed dates cannot hold).
+  // than the run (none counts when the run lies outside the packed dates).
   CallKey now_ = 0;
   CallKey day_before_ = 0;
   CallKey week_before_ = 0;
