@@ -71,8 +71,10 @@ std::string escaped(std::string_view text) {
 }
 
 // A length in tenths of the SVG's units, as "12.5".
-std::string tenths(unsigned long long value) {
-  return std::to_string(value / 10) + "." + std::to_string(value % 10);
+void write_tenths(PageWriter& page, unsigned long long value) {
+  page.write(std::to_string(value / 10));
+  const char fraction[] = {'.', static_cast<char>('0' + value % 10)};
+  page.write_unchanged({fraction, sizeof fraction});
 }
 
 std::string calls_said(unsigned long long count) {
@@ -89,18 +91,27 @@ void write_bar(PageWriter& page, unsigned slot, unsigned slots, unsigned long lo
                unsigned long long most, const std::string& said) {
   const unsigned long long slot_tenths = chart_width * 10ULL / slots;
   const unsigned long long height = most == 0 ? 0 : count * full_bar_height * 10 / most;
-  page.write("<rect class=\"bar\" x=\"" + tenths(slot * slot_tenths + slot_tenths / 10) +
-             "\" y=\"" + tenths(bars_bottom * 10ULL - height) + "\" width=\"" +
-             tenths(slot_tenths * 8 / 10) + "\" height=\"" + tenths(height) + "\"><title>" + said +
-             "</title></rect>\n");
+  page.write("<rect class=\"bar\" x=\"");
+  write_tenths(page, slot * slot_tenths + slot_tenths / 10);
+  page.write("\" y=\"");
+  write_tenths(page, bars_bottom * 10ULL - height);
+  page.write("\" width=\"");
+  write_tenths(page, slot_tenths * 8 / 10);
+  page.write("\" height=\"");
+  write_tenths(page, height);
+  page.write("\"><title>");
+  page.write(said);
+  page.write("</title></rect>\n");
 }
 
 // A label under the bar in `slot`.
 void write_label(PageWriter& page, unsigned slot, unsigned slots, const std::string& text) {
   const unsigned long long slot_tenths = chart_width * 10ULL / slots;
-  page.write("<text class=\"label\" x=\"" + tenths(slot * slot_tenths + slot_tenths / 2) +
-             "\" y=\"" + std::to_string(chart_height - 8) + "\" text-anchor=\"middle\">" + text +
-             "</text>\n");
+  page.write("<text class=\"label\" x=\"");
+  write_tenths(page, slot * slot_tenths + slot_tenths / 2);
+  page.write("\" y=\"" + std::to_string(chart_height - 8) + "\" text-anchor=\"middle\">");
+  page.write(text);
+  page.write("</text>\n");
 }
 
 void write_chart_start(PageWriter& page, std::string_view id, const std::string& title) {
@@ -120,8 +131,8 @@ std::string date_shown(const CivilDate& date) {
 
 // The newest day any call names; with none, the day of the run.
 long long newest_call_day(const PageReadings& readings) {
-  for (std::size_t date = readings.calls.by_date.size(); date-- > 0;) {
-    if (readings.calls.by_date[date] == 0) continue;
+  for (std::size_t date = readings.calls.newest_date() + std::size_t{1}; date-- > 0;) {
+    if (readings.calls.calls_on(static_cast<report::PackedDate>(date)) == 0) continue;
     if (const auto day = unpacked_date(static_cast<report::PackedDate>(date))) {
       return day_number(*day);
     }
@@ -137,7 +148,7 @@ void write_calls_per_day(PageWriter& page, const PageReadings& readings) {
   std::array<unsigned long long, chart_days> counts{};
   for (int day = 0; day < chart_days; ++day) {
     const auto date = packed_date(date_of_day(first_day + day));
-    if (date) counts[static_cast<std::size_t>(day)] = readings.calls.by_date[*date];
+    if (date) counts[static_cast<std::size_t>(day)] = readings.calls.calls_on(*date);
   }
   const unsigned long long most = *std::max_element(counts.begin(), counts.end());
   write_chart_start(page, "calls-per-day",
@@ -158,7 +169,10 @@ void write_calls_per_day(PageWriter& page, const PageReadings& readings) {
 }
 
 void write_calls_by_hour(PageWriter& page, const PageReadings& readings) {
-  const auto& by_hour = readings.calls.by_hour;
+  std::array<unsigned long long, 24> by_hour{};
+  for (unsigned hour = 0; hour < by_hour.size(); ++hour) {
+    by_hour[hour] = readings.calls.calls_in_hour(hour);
+  }
   const unsigned long long most = *std::max_element(by_hour.begin(), by_hour.end());
   write_chart_start(page, "calls-by-hour", "Calls by hour of the day");
   constexpr unsigned slots = 24;
@@ -192,9 +206,8 @@ void write_last_callers(PageWriter& page, const CallTally& calls) {
       "<h2>Last callers</h2>\n<table id=\"last-callers\">\n"
       "<tr><th scope=\"col\">Name</th><th scope=\"col\">City</th><th scope=\"col\">Time</th>"
       "</tr>\n");
-  const unsigned long long shown = std::min<unsigned long long>(calls.calls, last_calls_kept);
-  for (unsigned long long back = 0; back < shown; ++back) {
-    const auto& bytes = calls.last[(calls.calls - 1 - back) % last_calls_kept];
+  for (std::size_t back = 1; back <= calls.last_count; ++back) {
+    const auto& bytes = calls.last[calls.last_count - back];
     callers_log::CallerRecord call;
     callers_log::CallerRecord::decode(
         std::span<const unsigned char, layout::caller::record_size>(bytes), call);
@@ -226,7 +239,7 @@ void write_front_page(PageWriter& page, const PageReadings& readings) {
       "</p>\n<nav><a href=\"user.htm\">User Listing</a> <a href=\"callers.htm\">Callers Log</a>"
       "</nav>\n\n<h2>At a glance</h2>\n<table id=\"numbers\">\n");
   write_number(page, "users-listed", "Users listed", readings.listed_users.users);
-  write_number(page, "calls-in-log", "Calls in the log", readings.calls.calls);
+  write_number(page, "calls-in-log", "Calls in the log", readings.calls.calls());
   write_number(page, "calls-last-day", "Calls in the last 24 hours", readings.calls.in_last_day);
   write_number(page, "calls-last-week", "Calls in the last 7 days", readings.calls.in_last_week);
   page.write("</table>\n\n");

@@ -11,6 +11,7 @@
 // standard error (exit 1); a wrong command line exits 2 with nothing done.
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -168,23 +169,26 @@ int main(int argc, char* argv[]) {
   publish::ShownCalls shown_calls(names);
   // The front page's names are UTF-8 whatever the listings are: CP437 for
   // --raw too.
-  const report::platform::LocalTime now = publish::run_clock();
-  publish::PageReadings readings{
-      .board = options.board,
-      .now = now,
-      .code_page =
-          options.code_page != nullptr ? options.code_page : publish::find_code_page("CP437"),
-      .listed_users = {},
-      .calls = publish::CallTally(now),
-  };
-  const bool noted = options.front_page;
+  // Made only for a front page: a run without one notes nothing.
+  std::optional<publish::PageReadings> readings;
+  if (options.front_page) {
+    const report::platform::LocalTime now = publish::run_clock();
+    readings.emplace(publish::PageReadings{
+        .board = options.board,
+        .now = now,
+        .code_page =
+            options.code_page != nullptr ? options.code_page : publish::find_code_page("CP437"),
+        .listed_users = {},
+        .calls = publish::CallTally(now),
+    });
+  }
   bool all_published = true;
   for (const publish::Page& page : publish::pages) {
     if (page.wanted != nullptr && !(options.*page.wanted)) continue;
     if (page.write_from_readings != nullptr) {
       publish::PublishRequest request;
       request.page = &page;
-      request.readings = &readings;
+      request.readings = readings ? &*readings : nullptr;
       request.readings_whole = all_published;
       if (const auto problem = publish::publish_page(folder, request)) {
         complain(*problem);
@@ -208,7 +212,7 @@ int main(int argc, char* argv[]) {
         .last_records = page.last_records != nullptr ? options.*page.last_records : 0,
         .filter = leave_out ? leaving_out(page, listed_users, shown_calls) : nullptr,
         .learning = leave_out && learns ? &names : nullptr,
-        .notes = noted ? noting(page, readings) : nullptr,
+        .notes = readings ? noting(page, *readings) : nullptr,
         .settle_time = settle_time,
     };
     if (const auto problem = publish::publish_page(folder, request)) {

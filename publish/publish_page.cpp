@@ -118,31 +118,32 @@ class MarkedUserRecords final : public report::RecordFilter {
   unsigned long long unmarked_ = 0;
 };
 
-// Shows what `shown` shows (every record when it is null), noting each
-// record shown.
-class NotedRecords final : public report::RecordFilter {
- public:
-  NotedRecords(report::RecordFilter* shown, ReadingNotes& notes) : shown_(shown), notes_(notes) {}
-  bool shows(std::span<const unsigned char> record) override {
-    if (shown_ != nullptr && !shown_->shows(record)) return false;
-    notes_.note(record);
-    return true;
-  }
-
- private:
-  report::RecordFilter* shown_;
-  ReadingNotes& notes_;
-};
-
 // Notes every record of `data` that `shown` shows, to its end: for a page
 // that shows only its last records, before it skips to them.
 void note_every_record(report::DataFile& data, std::size_t record_size, report::RecordFilter* shown,
                        ReadingNotes& notes) {
-  NotedRecords noted(shown, notes);
+  report::RecordFilter& noted = notes.noting(shown);
   for (auto record = data.next_record(record_size); !record.empty();
        record = data.next_record(record_size)) {
     (void)noted.shows(record);
   }
+}
+
+// Hands the notes the last records `shown` shows (every record's when it
+// is null), read back from the end of `data`, which was read to its end:
+// nothing when done, else the system's why.
+std::optional<ErrorCode> note_last_records(report::DataFile& data, std::size_t record_size,
+                                           report::RecordFilter* shown, ReadingNotes& notes) {
+  if (const auto failure =
+          data.skip_to_last_records(notes.last_records_kept(), record_size, shown)) {
+    return failure;
+  }
+  for (auto record = data.next_record(record_size); !record.empty();
+       record = data.next_record(record_size)) {
+    if (shown == nullptr || shown->shows(record)) notes.note_last(record);
+  }
+  if (data.read_failed()) return data.read_error();
+  return std::nullopt;
 }
 
 // A data file opened, looked at and found fit to make its page from.
@@ -321,10 +322,9 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
   report::DataFile& data = *checked.data;
   // Noted as the page reads them, unless noted already, every one.
-  std::optional<NotedRecords> noted;
   report::RecordFilter* shown = request.filter;
   if (request.notes != nullptr && request.last_records == 0) {
-    shown = &noted.emplace(request.filter, *request.notes);
+    shown = &request.notes->noting(request.filter);
   }
   MarkedUserRecords marked_users(*checked.records, shown);
   page.write_page(data, writer, checked.records->record_size,
@@ -336,6 +336,15 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   if (!writer.flush_all()) {
     return kept_because("cannot write " + folder.path_of(new_file->name()) +
                         because(writer.write_error()) + kept);
+  }
+  // Kept only at the end, not copied as every record goes by.
+  if (request.notes != nullptr && request.notes->last_records_kept() > 0) {
+    if (const auto failure =
+            note_last_records(data, checked.records->record_size, request.filter, *request.notes)) {
+      return kept_because("cannot read back the last " + std::string(page.data->record_noun) +
+                          " of " + report::platform::printable(request.data_file_path) +
+                          because(*failure) + kept);
+    }
   }
   return publish_if_settled(folder, request, checked, marked_users, *new_file, writer, kept);
 }
@@ -364,7 +373,9 @@ std::optional<std::string> publish_from_readings(const WebFolder& folder,
   }
   std::optional<NewFile> new_file;
   if (auto failed = create_new_file(folder, page, kept, new_file)) return failed->problem;
-  report::PageWriter writer(new_file->take_file());
+  // A page of some kilobytes: a buffer to match, not the listings' own.
+  constexpr std::size_t buffer_size = std::size_t{16} * 1024;
+  report::PageWriter writer(new_file->take_file(), buffer_size);
   writer.convert_record_text(request.readings->code_page->to_utf8);
   page.write_from_readings(writer, *request.readings);
   if (!writer.flush_all()) {

@@ -71,7 +71,7 @@ TEST(CallTally, CountsTheCallsOfTheDayAndTheWeekBeforeTheRun) {
     SCOPED_TRACE(c.what);
     publish::CallTally tally(now);
     tally.note(sample::encode_call({"Caller", "Place", c.date, c.time}));
-    EXPECT_EQ(tally.calls, 1U);
+    EXPECT_EQ(tally.calls(), 1U);
     EXPECT_EQ(tally.in_last_day, c.in_day ? 1U : 0U);
     EXPECT_EQ(tally.in_last_week, c.in_week ? 1U : 0U);
   }
@@ -86,32 +86,34 @@ TEST(CallTally, AClockBeyondThePackedDatesCountsNoRecentCalls) {
     publish::CallTally tally(now);
     tally.note(sample::encode_call({"Caller", "", sample::pack_date(1980, 1, 1), 0}));
     tally.note(sample::encode_call({"Caller", "", 0xFFFF, sample::pack_time(23, 59, 58)}));
-    EXPECT_EQ(tally.calls, 2U);
+    EXPECT_EQ(tally.calls(), 2U);
     EXPECT_EQ(tally.in_last_week, 0U);
   }
 }
 
-// By date and hour, the last calls in a ring; a reading started over
-// forgets the one before.
+// By date and hour; the last calls kept, oldest first; a reading started
+// over forgets the one before.
 TEST(CallTally, CountsByDateAndHourAndKeepsTheLastCalls) {
   publish::CallTally tally({2026, 1, 1, 0, 0, 0});
   for (int pass = 0; pass < 2; ++pass) {
     tally.start_over();
     for (int call = 1; call <= 12; ++call) {
-      tally.note(sample::encode_call({"Caller " + std::to_string(call), "",
-                                      sample::pack_date(2025, 6, 1 + call % 2),
-                                      sample::pack_time(call % 3, 0, 0)}));
+      const auto record = sample::encode_call({"Caller " + std::to_string(call), "",
+                                               sample::pack_date(2025, 6, 1 + call % 2),
+                                               sample::pack_time(call % 3, 0, 0)});
+      tally.note(record);
+      tally.note_last(record);
     }
   }
-  EXPECT_EQ(tally.calls, 12U);
-  EXPECT_EQ(tally.by_date[sample::pack_date(2025, 6, 1)], 6U);
-  EXPECT_EQ(tally.by_date[sample::pack_date(2025, 6, 2)], 6U);
-  EXPECT_EQ(tally.by_hour[0] + tally.by_hour[1] + tally.by_hour[2], 12U);
-  EXPECT_EQ(tally.by_hour[0], 4U);
-  const auto& newest = tally.last[(tally.calls - 1) % publish::last_calls_kept];
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(newest.data())), "Caller 12");
-  const auto& oldest_kept = tally.last[tally.calls % publish::last_calls_kept];
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(oldest_kept.data())), "Caller 3");
+  EXPECT_EQ(tally.calls(), 12U);
+  EXPECT_EQ(tally.calls_on(sample::pack_date(2025, 6, 1)), 6U);
+  EXPECT_EQ(tally.calls_on(sample::pack_date(2025, 6, 2)), 6U);
+  EXPECT_EQ(tally.newest_date(), sample::pack_date(2025, 6, 2));
+  EXPECT_EQ(tally.calls_in_hour(0) + tally.calls_in_hour(1) + tally.calls_in_hour(2), 12U);
+  EXPECT_EQ(tally.calls_in_hour(0), 4U);
+  ASSERT_EQ(tally.last_count, publish::last_calls_kept);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(tally.last.front().data())), "Caller 3");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(tally.last.back().data())), "Caller 12");
 }
 
 }  // namespace
