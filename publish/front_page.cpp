@@ -37,14 +37,16 @@ constexpr std::string_view style =
     "td.count { text-align: right; }\n"
     "svg { display: block; width: 100%; height: auto; }\n"
     ".bar { fill: #000080; }\n"
-    ".label { font-size: 14px; }\n"
+    ".label { font-size: 22px; }\n"
     "</style>\n";
 
 // A chart's drawing: bars side by side over a base line, labels below.
 constexpr unsigned chart_width = 600;
 constexpr unsigned bars_top = 20;
 constexpr unsigned bars_bottom = bars_top + static_cast<unsigned>(full_bar_height);
-constexpr unsigned chart_height = bars_bottom + 30;
+constexpr unsigned chart_height = bars_bottom + 36;
+// Room at each side for a label centred under the first or last bar.
+constexpr unsigned label_margin = 30;
 
 // The board's name as page text: the markup characters as references.
 std::string escaped(std::string_view text) {
@@ -116,10 +118,11 @@ void write_label(PageWriter& page, unsigned slot, unsigned slots, const std::str
 
 void write_chart_start(PageWriter& page, std::string_view id, const std::string& title) {
   page.write("<h2 id=\"" + std::string(id) + "-title\">" + title + "</h2>\n<svg id=\"" +
-             std::string(id) + "\" viewBox=\"0 0 " + std::to_string(chart_width) + " " +
-             std::to_string(chart_height) + "\" role=\"group\" aria-labelledby=\"" +
-             std::string(id) + "-title\">\n<line x1=\"0\" y1=\"" + std::to_string(bars_bottom) +
-             "\" x2=\"" + std::to_string(chart_width) + "\" y2=\"" + std::to_string(bars_bottom) +
+             std::string(id) + "\" viewBox=\"-" + std::to_string(label_margin) + " 0 " +
+             std::to_string(chart_width + 2 * label_margin) + " " + std::to_string(chart_height) +
+             "\" role=\"group\" aria-labelledby=\"" + std::string(id) +
+             "-title\">\n<line x1=\"0\" y1=\"" + std::to_string(bars_bottom) + "\" x2=\"" +
+             std::to_string(chart_width) + "\" y2=\"" + std::to_string(bars_bottom) +
              "\" stroke=\"#000000\"/>\n");
 }
 
