@@ -96,13 +96,14 @@ static_assert(learning_page.listed_users == ListedUsers::learnt_here &&
                 return page.listed_users == ListedUsers::learnt_here;
               }) == 1);
 
-// Each page is made from a data file or from readings, never both.
+// Each page is made from a data file or from readings, never both. (The
+// addresses of the rules and writers are no constants to a sanitizer's
+// build: the member pointers and the page's parts stand for them.)
 static_assert(std::all_of(std::begin(pages), std::end(pages), [](const Page& page) {
-  return (page.data != nullptr && page.write_page != nullptr && page.data_file != nullptr &&
-          page.write_from_readings == nullptr) ||
-         (page.data == nullptr && page.write_page == nullptr && page.data_file == nullptr &&
-          page.write_from_readings != nullptr && page.listed_users == ListedUsers::from_readings &&
-          page.notes == Notes::nothing);
+  const bool from_readings = page.listed_users == ListedUsers::from_readings;
+  return (page.data_file == nullptr) == from_readings &&
+         (page.other_data_file == nullptr) == from_readings &&
+         (!from_readings || (page.notes == Notes::nothing && page.last_records == nullptr));
 }));
 
 }  // namespace publish
