@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "caller_record.h"
@@ -74,9 +75,11 @@ std::string escaped(std::string_view text) {
 
 // A length in tenths of the SVG's units, as "12.5".
 void write_tenths(PageWriter& page, unsigned long long value) {
-  page.write(std::to_string(value / 10));
-  const char fraction[] = {'.', static_cast<char>('0' + value % 10)};
-  page.write_unchanged({fraction, sizeof fraction});
+  std::array<char, 24> digits{};
+  char* end = std::to_chars(digits.data(), digits.data() + digits.size() - 2, value / 10).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + value % 10);
+  page.write_unchanged({digits.data(), static_cast<std::size_t>(end - digits.data())});
 }
 
 std::string calls_said(unsigned long long count) {

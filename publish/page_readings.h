@@ -17,6 +17,7 @@
 #include "call_calendar.h"
 #include "caller_layout.h"
 #include "code_page.h"
+#include "data_file.h"
 #include "packed_stamp.h"
 #include "platform.h"
 #include "record_filter.h"
@@ -33,6 +34,10 @@ class ReadingNotes {
   // A filter that shows what `shown` shows (every record when it is null),
   // noting each record it shows: one call a record, the noting inline.
   virtual report::RecordFilter& noting(report::RecordFilter* shown) = 0;
+  // Notes the records left in `data` that `shown` shows, to the file's end,
+  // in a loop of its own.
+  virtual void note_every_record(report::DataFile& data, std::size_t record_size,
+                                 report::RecordFilter* shown) = 0;
   // How many of the last records shown it keeps whole; they are read back
   // from the file's end once the page is written, and handed to note_last
   // in the file's order.
@@ -72,6 +77,12 @@ class NotingFilter : public report::RecordFilter {
     shown_ = shown;
     return *this;
   }
+  void note_each(report::DataFile& data, std::size_t record_size, report::RecordFilter* shown) {
+    for (auto record = data.next_record(record_size); !record.empty();
+         record = data.next_record(record_size)) {
+      if (shown == nullptr || shown->shows(record)) static_cast<Notes&>(*this).note(record);
+    }
+  }
 
  private:
   report::RecordFilter* shown_ = nullptr;
@@ -82,6 +93,10 @@ class ListedUserCount final : public NotingFilter<ListedUserCount>, public Readi
  public:
   void start_over() override { users = 0; }
   report::RecordFilter& noting(report::RecordFilter* shown) override { return showing(shown); }
+  void note_every_record(report::DataFile& data, std::size_t record_size,
+                         report::RecordFilter* shown) override {
+    note_each(data, record_size, shown);
+  }
   void note(std::span<const unsigned char> /*user*/) { ++users; }
   unsigned long long users = 0;
 };
@@ -98,6 +113,10 @@ class CallTally final : public NotingFilter<CallTally>, public ReadingNotes {
   explicit CallTally(const report::platform::LocalTime& now);
   void start_over() override;
   report::RecordFilter& noting(report::RecordFilter* shown) override { return showing(shown); }
+  void note_every_record(report::DataFile& data, std::size_t record_size,
+                         report::RecordFilter* shown) override {
+    note_each(data, record_size, shown);
+  }
   // Inline, in the reading's loop.
   void note(std::span<const unsigned char> call) {
     namespace field = layout::caller;

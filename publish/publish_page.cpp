@@ -118,15 +118,12 @@ class MarkedUserRecords final : public report::RecordFilter {
   unsigned long long unmarked_ = 0;
 };
 
-// Notes every record of `data` that `shown` shows, to its end: for a page
-// that shows only its last records, before it skips to them.
-void note_every_record(report::DataFile& data, std::size_t record_size, report::RecordFilter* shown,
-                       ReadingNotes& notes) {
-  report::RecordFilter& noted = notes.noting(shown);
-  for (auto record = data.next_record(record_size); !record.empty();
-       record = data.next_record(record_size)) {
-    (void)noted.shows(record);
-  }
+// Whether the notes take a reading of their own before the page's: when
+// the page shows only the last records (the notes count them all), and when
+// it shows every record, whose loop asks no filter and is quicker read
+// twice than asking one of each record.
+bool notes_apart(const PublishRequest& request) {
+  return request.notes != nullptr && (request.last_records > 0 || request.filter == nullptr);
 }
 
 // Hands the notes the last records `shown` shows (every record's when it
@@ -217,16 +214,18 @@ std::optional<Reading> open_and_check(const WebFolder& folder, const PublishRequ
   const DataCheck check = page.data->check({data, before, data_path, request.other_data_file_path});
   if (check.problem) return kept_because(*check.problem + kept);
   checked.records = check.records;
-  if (request.last_records > 0) {
-    // The front page counts every call, whatever part of them this page shows.
-    if (request.notes != nullptr) {
-      note_every_record(data, check.records->record_size, request.filter, *request.notes);
-      if (data.read_failed()) {
-        return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
-      }
+  if (notes_apart(request)) {
+    request.notes->note_every_record(data, check.records->record_size, request.filter);
+    if (data.read_failed()) {
+      return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
     }
-    if (const auto failure = data.skip_to_last_records(
-            request.last_records, check.records->record_size, request.filter)) {
+  }
+  // After the notes' own reading, every record (the last ones of them all
+  // when the page shows those alone) is read again from the start.
+  if (request.last_records > 0 || notes_apart(request)) {
+    const unsigned long long shown = request.last_records > 0 ? request.last_records : ~0ULL;
+    if (const auto failure =
+            data.skip_to_last_records(shown, check.records->record_size, request.filter)) {
       return kept_because("cannot take the last " + std::string(page.data->record_noun) + " of " +
                           data_path + because(*failure) + kept);
     }
@@ -323,7 +322,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   report::DataFile& data = *checked.data;
   // Noted as the page reads them, unless noted already, every one.
   report::RecordFilter* shown = request.filter;
-  if (request.notes != nullptr && request.last_records == 0) {
+  if (request.notes != nullptr && !notes_apart(request)) {
     shown = &request.notes->noting(request.filter);
   }
   MarkedUserRecords marked_users(*checked.records, shown);
