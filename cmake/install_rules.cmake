@@ -57,7 +57,7 @@ if(CMAKE_STRIP AND NOT WIN32)
 endif()
 
 install(FILES README.md DESTINATION "${doc_dir}")
-install(FILES docs/user_listing.png docs/callers_log.png DESTINATION "${doc_dir}/docs")
+install(FILES docs/user_listing.png docs/callers_log.png docs/front_page.png DESTINATION "${doc_dir}/docs")
 if(WIN32)
   install(FILES examples/runbbs.cmd examples/maximus-events.txt examples/task-scheduler.txt
           DESTINATION "${bin_dir}")

@@ -1,14 +1,17 @@
 // quorix-publish: publishes the User Listing and the Callers Log into a web
 // folder, atomically, in UTF-8 (or as stored), without the users who asked
-// not to be listed, and optionally with only the latest calls.
+// not to be listed, and optionally with only the latest calls; and the
+// board's front page, made from what their readings noted.
 //
 //   quorix-publish [--codepage NAME | --raw] [--all-users] [--calls N]
+//                  [--board NAME | --no-front-page]
 //                  USER_FILE CALLERS_LOG WEB_FOLDER
 //
-// Silent when both pages were published (exit 0); each page kept is said on
+// Silent when every page was published (exit 0); each page kept is said on
 // standard error (exit 1); a wrong command line exits 2 with nothing done.
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,7 @@
 #include "pages.h"
 #include "platform.h"
 #include "publish_page.h"
+#include "run_clock.h"
 
 namespace {
 
@@ -66,9 +70,16 @@ std::string held_by(const publish::WebFolder& folder, const publish::FolderLock&
 }
 
 // What becomes of every page when the run cannot publish any.
-std::string all_kept_or_not(const publish::WebFolder& folder) {
+// What becomes of every page when the run cannot publish any: each page
+// asked for, but the operator's own, which stays in any case.
+std::string all_kept_or_not(const publish::WebFolder& folder, const publish::Options& options) {
   std::string said;
   for (const publish::Page& page : publish::pages) {
+    if (page.wanted != nullptr && !(options.*page.wanted)) continue;
+    if (page.leaves_the_operators_own && folder.has(page.name) &&
+        !publish::is_our_page(folder, page.name)) {
+      continue;
+    }
     said += (said.empty() ? "" : " and ") + publish::kept_or_not(folder, page.name);
   }
   return said;
@@ -83,6 +94,21 @@ report::RecordFilter* leaving_out(const publish::Page& page,
       return &listed_users;
     case publish::ListedUsers::calls_shown:
       return &shown_calls;
+    case publish::ListedUsers::from_readings:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+// What `page`'s reading notes for the pages made from readings.
+publish::ReadingNotes* noting(const publish::Page& page, publish::PageReadings& readings) {
+  switch (page.notes) {
+    case publish::Notes::listed_users:
+      return &readings.listed_users;
+    case publish::Notes::calls:
+      return &readings.calls;
+    case publish::Notes::nothing:
+      return nullptr;
   }
   return nullptr;
 }
@@ -126,11 +152,11 @@ int main(int argc, char* argv[]) {
     case report::platform::RunLock::held_by_other:
       complain("another run has been publishing into " + folder.path() + " for " +
                publish::said_as_wait(patience) + held_by(folder, lock) + "; " +
-               all_kept_or_not(folder));
+               all_kept_or_not(folder, options));
       return 1;
     case report::platform::RunLock::failed:
       complain("cannot lock web folder " + folder.path() + lock_file_of(folder) + ": " +
-               report::platform::error_text(lock.error) + "; " + all_kept_or_not(folder));
+               report::platform::error_text(lock.error) + "; " + all_kept_or_not(folder, options));
       return 1;
   }
   // The calls shown are those of the users listed, known only from the
@@ -141,8 +167,35 @@ int main(int argc, char* argv[]) {
   publish::UserNames names;
   publish::ListedUsersLearningNames listed_users(names);
   publish::ShownCalls shown_calls(names);
+  // The front page's names are UTF-8 whatever the listings are: CP437 for
+  // --raw too.
+  // Made only for a front page: a run without one notes nothing.
+  std::optional<publish::PageReadings> readings;
+  if (options.front_page) {
+    const report::platform::LocalTime now = publish::run_clock();
+    readings.emplace(publish::PageReadings{
+        .board = options.board,
+        .now = now,
+        .code_page =
+            options.code_page != nullptr ? options.code_page : publish::find_code_page("CP437"),
+        .listed_users = {},
+        .calls = publish::CallTally(now),
+    });
+  }
   bool all_published = true;
   for (const publish::Page& page : publish::pages) {
+    if (page.wanted != nullptr && !(options.*page.wanted)) continue;
+    if (page.write_from_readings != nullptr) {
+      publish::PublishRequest request;
+      request.page = &page;
+      request.readings = readings ? &*readings : nullptr;
+      request.readings_whole = all_published;
+      if (const auto problem = publish::publish_page(folder, request)) {
+        complain(*problem);
+        all_published = false;
+      }
+      continue;
+    }
     if (leave_out && page.listed_users == publish::ListedUsers::calls_shown && !names.whole) {
       complain("cannot tell whose calls to show without a whole, settled reading of " +
                report::platform::printable(options.*publish::learning_page.data_file) + "; " +
@@ -159,6 +212,7 @@ int main(int argc, char* argv[]) {
         .last_records = page.last_records != nullptr ? options.*page.last_records : 0,
         .filter = leave_out ? leaving_out(page, listed_users, shown_calls) : nullptr,
         .learning = leave_out && learns ? &names : nullptr,
+        .notes = readings ? noting(page, *readings) : nullptr,
         .settle_time = settle_time,
     };
     if (const auto problem = publish::publish_page(folder, request)) {

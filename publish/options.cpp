@@ -44,6 +44,32 @@ std::optional<std::string> option_value(std::string_view argument,
   return report::platform::printable(arguments[++at]);
 }
 
+// Whether `text` is a name a page can show as it is: UTF-8, and no control
+// characters.
+bool is_page_text(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x20 || lead == 0x7F) return false;
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t next = at + 1; next < at + length; ++next) {
+      if ((static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) return false;
+    }
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+    const auto second = length > 1 ? static_cast<unsigned char>(text[at + 1]) : 0x80;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 Options parse_arguments(std::span<const report::platform::Path> arguments) {
@@ -75,6 +101,15 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
       raw = true;
     } else if (argument == "--all-users") {
       options.all_users = true;
+    } else if (argument == "--no-front-page") {
+      options.front_page = false;
+    } else if (names_option(argument, "--board")) {
+      const auto name = option_value(argument, arguments, at);
+      if (!name || name->empty()) return usage_error("--board needs the board's name");
+      if (!is_page_text(*name)) {
+        return usage_error("--board needs a name in UTF-8 without control characters");
+      }
+      options.board = *name;
     } else if (names_option(argument, "--codepage")) {
       const auto name = option_value(argument, arguments, at);
       if (!name) return usage_error("--codepage needs a code page name");
@@ -116,7 +151,8 @@ std::string help_text() {
   std::string text =
       "Usage: quorix-publish [OPTION]... USER_FILE CALLERS_LOG WEB_FOLDER\n"
       "Publish the User Listing and the Callers Log of a Maximus BBS as\n"
-      "WEB_FOLDER/user.htm and WEB_FOLDER/callers.htm. Each page is written\n"
+      "WEB_FOLDER/user.htm and WEB_FOLDER/callers.htm, and the board's front\n"
+      "page, WEB_FOLDER/index.htm, made from them. Each page is written\n"
       "under a new name in the folder and renamed over the old page, so a\n"
       "visitor sees the old page or the new one, never a part. The pages are\n"
       "in UTF-8, converted from the board's code page, and say so. Users who\n"
@@ -132,6 +168,8 @@ std::string help_text() {
       "                    the pages of ROSTRIX and CALTRIX\n"
       "  --all-users       list every user and every call, as ROSTRIX and CALTRIX\n"
       "  --calls N         show only the last N calls\n"
+      "  --board NAME      the board's name, heading the front page (default BBS)\n"
+      "  --no-front-page   leave index.htm alone: no front page\n"
       "  --help            show this help and exit\n"
       "  --version         show the version and exit\n"
       "  --                end the options (for a path that starts with '-')\n"
@@ -147,8 +185,15 @@ std::string help_text() {
   }
   text +=
       "\n"
-      "Says nothing when both pages were published. Exit status: 0 when both\n"
-      "pages were published, 1 when a page was not (yesterday's stays; the\n"
+      "The front page links to both listings and shows the users listed, the\n"
+      "calls in the log, in the last 24 hours and 7 days, the last 10 callers\n"
+      "and charts of the calls per day and by hour. It is kept from yesterday\n"
+      "whenever a listing is. An index.htm that quorix-publish did not make is\n"
+      "the operator's own: it is left alone, as with --no-front-page, and\n"
+      "nothing is said of it.\n"
+      "\n"
+      "Says nothing when every page was published. Exit status: 0 when every\n"
+      "page was published, 1 when a page was not (yesterday's stays; the\n"
       "reason is on standard error), 2 when the command line is wrong.\n"
       "A data file is read once it has been left alone for 2 seconds, and a\n"
       "page published only from a reading that found it unchanged throughout;\n"

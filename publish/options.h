@@ -17,6 +17,8 @@ struct Options {
   const CodePage* code_page = nullptr;  // convert from it (CP437 unless --codepage); --raw: none
   bool all_users = false;               // --all-users: every record, as ROSTRIX lists them
   unsigned long long calls = 0;         // --calls N; 0: every call
+  bool front_page = true;               // index.htm too; --no-front-page: not
+  std::string board = "BBS";            // --board NAME, UTF-8: the front page's title
   report::platform::Path user_file;
   report::platform::Path callers_log;
   report::platform::Path web_folder;

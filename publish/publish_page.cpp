@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data_file_kind.h"
+#include "front_page.h"
 
 namespace publish {
 namespace {
@@ -117,6 +118,31 @@ class MarkedUserRecords final : public report::RecordFilter {
   unsigned long long unmarked_ = 0;
 };
 
+// Whether the notes take a reading of their own before the page's: when
+// the page shows only the last records (the notes count them all), and when
+// it shows every record, whose loop asks no filter and is quicker read
+// twice than asking one of each record.
+bool notes_apart(const PublishRequest& request) {
+  return request.notes != nullptr && (request.last_records > 0 || request.filter == nullptr);
+}
+
+// Hands the notes the last records `shown` shows (every record's when it
+// is null), read back from the end of `data`, which was read to its end:
+// nothing when done, else the system's why.
+std::optional<ErrorCode> note_last_records(report::DataFile& data, std::size_t record_size,
+                                           report::RecordFilter* shown, ReadingNotes& notes) {
+  if (const auto failure =
+          data.skip_to_last_records(notes.last_records_kept(), record_size, shown)) {
+    return failure;
+  }
+  for (auto record = data.next_record(record_size); !record.empty();
+       record = data.next_record(record_size)) {
+    if (shown == nullptr || shown->shows(record)) notes.note_last(record);
+  }
+  if (data.read_failed()) return data.read_error();
+  return std::nullopt;
+}
+
 // A data file opened, looked at and found fit to make its page from.
 struct CheckedData {
   std::optional<report::DataFile> data;
@@ -185,13 +211,22 @@ std::optional<Reading> open_and_check(const WebFolder& folder, const PublishRequ
       !data.read_failed()) {
     return changed();
   }
-  const DataCheck check = page.data.check({data, before, data_path, request.other_data_file_path});
+  const DataCheck check = page.data->check({data, before, data_path, request.other_data_file_path});
   if (check.problem) return kept_because(*check.problem + kept);
   checked.records = check.records;
-  if (request.last_records > 0) {
-    if (const auto failure = data.skip_to_last_records(
-            request.last_records, check.records->record_size, request.filter)) {
-      return kept_because("cannot take the last " + std::string(page.data.record_noun) + " of " +
+  if (notes_apart(request)) {
+    request.notes->note_every_record(data, check.records->record_size, request.filter);
+    if (data.read_failed()) {
+      return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
+    }
+  }
+  // After the notes' own reading, every record (the last ones of them all
+  // when the page shows those alone) is read again from the start.
+  if (request.last_records > 0 || notes_apart(request)) {
+    const unsigned long long shown = request.last_records > 0 ? request.last_records : ~0ULL;
+    if (const auto failure =
+            data.skip_to_last_records(shown, check.records->record_size, request.filter)) {
+      return kept_because("cannot take the last " + std::string(page.data->record_noun) + " of " +
                           data_path + because(*failure) + kept);
     }
   }
@@ -227,6 +262,26 @@ bool still_as_looked_at(const PublishRequest& request, const CheckedData& checke
                                      data.identity());
 }
 
+// Renames the new file, written whole, over the page `page_name`.
+Reading give_its_name(const WebFolder& folder, NewFile& new_file, const report::PageWriter& page,
+                      const std::string& page_name, const std::string& kept) {
+  ErrorCode error = 0;
+  if (!new_file.publish_as(page.file(), page_name, error)) {
+    if (!folder.names_file(new_file.name(), page.file().identity())) {
+      return kept_because("the new page " + folder.path_of(new_file.name()) +
+                          " was moved or replaced by another process" + kept);
+    }
+    return kept_because("cannot replace " + folder.path_of(page_name) + because(error) + kept);
+  }
+  // Another account that may write the folder can replace the page at any
+  // moment; a run says so when it sees it, rather than claim the page.
+  if (!folder.names_file(page_name, page.file().identity())) {
+    return kept_because(folder.path_of(page_name) +
+                        " was replaced by another process as it was published");
+  }
+  return {};
+}
+
 // Gives the written page its name, unless the data file changed meanwhile.
 Reading publish_if_settled(const WebFolder& folder, const PublishRequest& request,
                            CheckedData& checked, const MarkedUserRecords& marked_users,
@@ -247,22 +302,7 @@ Reading publish_if_settled(const WebFolder& folder, const PublishRequest& reques
   // be another link to it (a link of an open file cannot always be replaced
   // on Windows).
   checked.data->close();
-  const std::string page_name = request.page->name;
-  ErrorCode error = 0;
-  if (!new_file.publish_as(page.file(), page_name, error)) {
-    if (!folder.names_file(new_file.name(), page.file().identity())) {
-      return kept_because("the new page " + folder.path_of(new_file.name()) +
-                          " was moved or replaced by another process" + kept);
-    }
-    return kept_because("cannot replace " + folder.path_of(page_name) + because(error) + kept);
-  }
-  // Another account that may write the folder can replace the page at any
-  // moment; a run says so when it sees it, rather than claim the page.
-  if (!folder.names_file(page_name, page.file().identity())) {
-    return kept_because(folder.path_of(page_name) +
-                        " was replaced by another process as it was published");
-  }
-  return {};
+  return give_its_name(folder, new_file, page, request.page->name, kept);
 }
 
 // One reading of the data file into a new page, published when the file had
@@ -271,6 +311,7 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   const Page& page = *request.page;
   const std::string kept = "; " + kept_or_not(folder, page.name);
   if (request.learning != nullptr) start_learning(*request.learning);
+  if (request.notes != nullptr) request.notes->start_over();
   CheckedData checked;
   if (auto unfit = open_and_check(folder, request, kept, checked)) return std::move(*unfit);
   std::optional<NewFile> new_file;
@@ -279,9 +320,14 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   report::PageWriter writer(new_file->take_file());
   if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
   report::DataFile& data = *checked.data;
-  MarkedUserRecords marked_users(*checked.records, request.filter);
+  // Noted as the page reads them, unless noted already, every one.
+  report::RecordFilter* shown = request.filter;
+  if (request.notes != nullptr && !notes_apart(request)) {
+    shown = &request.notes->noting(request.filter);
+  }
+  MarkedUserRecords marked_users(*checked.records, shown);
   page.write_page(data, writer, checked.records->record_size,
-                  page.data.every_record_marked ? &marked_users : request.filter);
+                  page.data->every_record_marked ? &marked_users : shown);
   if (data.read_failed()) {
     return kept_because("cannot read " + report::platform::printable(request.data_file_path) +
                         because(data.read_error()) + kept);
@@ -289,6 +335,15 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   if (!writer.flush_all()) {
     return kept_because("cannot write " + folder.path_of(new_file->name()) +
                         because(writer.write_error()) + kept);
+  }
+  // Kept only at the end, not copied as every record goes by.
+  if (request.notes != nullptr && request.notes->last_records_kept() > 0) {
+    if (const auto failure =
+            note_last_records(data, checked.records->record_size, request.filter, *request.notes)) {
+      return kept_because("cannot read back the last " + std::string(page.data->record_noun) +
+                          " of " + report::platform::printable(request.data_file_path) +
+                          because(*failure) + kept);
+    }
   }
   return publish_if_settled(folder, request, checked, marked_users, *new_file, writer, kept);
 }
@@ -306,7 +361,36 @@ std::string never_settled(const WebFolder& folder, const PublishRequest& request
          said_as_wait(request.settle_time) + " within " + said_as_wait(waited) + kept;
 }
 
+// Writes a page made from the other pages' readings, and publishes it.
+std::optional<std::string> publish_from_readings(const WebFolder& folder,
+                                                 const PublishRequest& request) {
+  const Page& page = *request.page;
+  const std::string kept = "; " + kept_or_not(folder, page.name);
+  if (!request.readings_whole) {
+    return std::string(page.name) + " is made with the pages before it, and not all of them were " +
+           "published" + kept;
+  }
+  std::optional<NewFile> new_file;
+  if (auto failed = create_new_file(folder, page, kept, new_file)) return failed->problem;
+  // A page of some kilobytes: a buffer to match, not the listings' own.
+  constexpr std::size_t buffer_size = std::size_t{16} * 1024;
+  report::PageWriter writer(new_file->take_file(), buffer_size);
+  writer.convert_record_text(request.readings->code_page->to_utf8);
+  page.write_from_readings(writer, *request.readings);
+  if (!writer.flush_all()) {
+    return "cannot write " + folder.path_of(new_file->name()) + because(writer.write_error()) +
+           kept;
+  }
+  return give_its_name(folder, *new_file, writer, page.name, kept).problem;
+}
+
 }  // namespace
+
+bool is_our_page(const WebFolder& folder, const std::string& name) {
+  // Ours carry it in their head, well within the first kibibytes.
+  constexpr std::size_t looked_at = 4096;
+  return folder.start_of(name, looked_at).find(generator_line) != std::string::npos;
+}
 
 std::string kept_or_not(const WebFolder& folder, const std::string& page_name) {
   return page_name + (folder.has(page_name) ? " kept" : " not published");
@@ -326,9 +410,14 @@ std::string said_as_wait(milliseconds wait) {
 
 std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request) {
   const std::string page_name = request.page->name;
+  if (request.page->leaves_the_operators_own && folder.has(page_name) &&
+      !is_our_page(folder, page_name)) {
+    return std::nullopt;
+  }
   for (const std::string& name : folder.names_starting(new_name_start(page_name))) {
     if (is_new_file_name(name, page_name)) folder.remove_if_abandoned(name);
   }
+  if (request.page->write_from_readings != nullptr) return publish_from_readings(folder, request);
   // A file is read again while it changes, within the bound; a few readings
   // at least, however short the settle time.
   const milliseconds bound = request.settle_time * settle_times_waited;

@@ -12,6 +12,7 @@
 
 #include "code_page.h"
 #include "left_out_users.h"
+#include "page_readings.h"
 #include "pages.h"
 #include "record_filter.h"
 #include "web_folder.h"
@@ -38,6 +39,11 @@ struct PublishRequest {
   unsigned long long last_records = 0;  // only the last this many records shown; 0: all
   report::RecordFilter* filter = nullptr;  // the records shown; by default every one
   UserNames* learning = nullptr;           // the listed users' names, learnt as it is read
+  ReadingNotes* notes = nullptr;  // notes every record it would show, whatever --calls shows
+  // A page made from readings: what the pages before it noted, and whether
+  // each of them was published from its reading.
+  const PageReadings* readings = nullptr;
+  bool readings_whole = false;
   std::chrono::milliseconds settle_time = default_settle_time;
 };
 
@@ -52,7 +58,13 @@ std::string said_as_wait(std::chrono::milliseconds wait);
 // returns the reason, naming the file, ending with the page being kept. A
 // data file changed less than the settle time ago is waited for, and one
 // that changed while it was read is read again, within settle_times_waited
-// settle times.
+// settle times. A page made from readings is made only when they are
+// whole. The operator's own page, where the page leaves it alone, stays,
+// and nothing is said: as if the page had not been asked for.
+// Whether the file `name` in the folder is a page of ours: it carries our
+// generator line near its start.
+bool is_our_page(const WebFolder& folder, const std::string& name);
+
 std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request);
 
 }  // namespace publish

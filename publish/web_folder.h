@@ -70,6 +70,11 @@ class WebFolder {
   // Whether anything has the name `name`.
   bool has(const std::string& name) const;
 
+  // The first `size` bytes (fewer when it is shorter) of the regular file
+  // `name`, the name itself opened (a link is not followed); nothing when
+  // it cannot be read.
+  std::string start_of(const std::string& name, std::size_t size) const;
+
   // Whether `name` is the file `file` names, the name itself looked at (a
   // link is not followed).
   bool names_file(const std::string& name, const FileIdentity& file) const;

@@ -137,6 +137,18 @@ bool WebFolder::has(const std::string& name) const {
   return ::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+std::string WebFolder::start_of(const std::string& name, std::size_t size) const {
+  struct stat status {};
+  const Opened opened = take_descriptor(
+      ::openat(descriptor(folder_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC),
+      status);
+  if (!opened.file.is_open() || !opened.file.is_regular_file()) return {};
+  std::string bytes(size, '\0');
+  const long long got = report::platform::read_start(opened.file, bytes.data(), size);
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return bytes;
+}
+
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
   struct stat status {};
   if (::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {

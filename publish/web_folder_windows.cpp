@@ -98,6 +98,19 @@ bool WebFolder::has(const std::string& name) const {
   return GetFileAttributesW((full_path_ + widen_name(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string WebFolder::start_of(const std::string& name, std::size_t size) const {
+  // The name itself: a link is opened as the link, which reads as nothing.
+  const Opened opened = take_handle(
+      CreateFileW((full_path_ + widen_name(name)).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!opened.file.is_open() || !opened.file.is_regular_file()) return {};
+  std::string bytes(size, '\0');
+  const long long got = report::platform::read_start(opened.file, bytes.data(), size);
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return bytes;
+}
+
 bool WebFolder::names_file(const std::string& name, const FileIdentity& file) const {
   // The name itself, a link or not.
   const Opened opened = take_handle(

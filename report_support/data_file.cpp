@@ -85,16 +85,17 @@ std::optional<platform::ErrorCode> DataFile::skip_to_last_records(unsigned long 
     start = 0;
     unsigned long long found = 0;
     const std::size_t per_block = std::max<std::size_t>(block_size_ / record_size, 1);
-    std::vector<unsigned char> block(per_block * record_size);
+    // Every byte is read before it is looked at: no need to clear it first.
+    const auto block = std::make_unique_for_overwrite<unsigned char[]>(per_block * record_size);
     for (unsigned long long end = records; end > 0 && found < count;) {
       const unsigned long long first = end > per_block ? end - per_block : 0;
       const std::size_t bytes = static_cast<std::size_t>(end - first) * record_size;
-      const long long got = platform::read_at(file_, block.data(), bytes, first * record_size);
+      const long long got = platform::read_at(file_, block.get(), bytes, first * record_size);
       if (got < 0) return platform::last_error();
       if (got != static_cast<long long>(bytes)) return platform::file_cut_while_read;
       for (unsigned long long at = end; at > first && found < count; --at) {
         const std::size_t offset = static_cast<std::size_t>(at - 1 - first) * record_size;
-        if (filter->shows({block.data() + offset, record_size}) && ++found == count) {
+        if (filter->shows({block.get() + offset, record_size}) && ++found == count) {
           start = (at - 1) * record_size;
         }
       }

@@ -68,7 +68,8 @@ class DataFile {
   // The file as it is now, to tell whether it changed during the run.
   platform::FileState state() const { return platform::state_of(file_); }
 
-  // Before the first read: skips to the last `count` whole records of
+  // Before the first read, or once the records were read to the end: skips
+  // to the last `count` whole records of
   // `record_size` bytes, without reading what comes before them (a trailing
   // part-record is not counted). What first_bytes looked at is let go.
   // With a filter, to the last `count` records it shows, the file

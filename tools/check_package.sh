@@ -51,6 +51,7 @@ share/doc/quorix/README.md
 share/doc/quorix/changelog.gz
 share/doc/quorix/copyright
 share/doc/quorix/docs/callers_log.png
+share/doc/quorix/docs/front_page.png
 share/doc/quorix/docs/user_listing.png
 share/doc/quorix/examples/crontab
 share/doc/quorix/examples/maximus-events.txt

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Remakes docs/user_listing.png and docs/callers_log.png: the bundled
-# samples' pages as quorix-publish publishes them by default (UTF-8, saying
-# so), shot in headless Chromium.
+# Remakes docs/user_listing.png, docs/callers_log.png and docs/front_page.png:
+# the bundled samples' pages as quorix-publish publishes them by default
+# (UTF-8, saying so), shot in headless Chromium; the front page in a window
+# as narrow as a phone's, 360 pixels.
 # Usage: tools/make_screenshots.sh   (after: cmake --workflow --preset samples)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,4 +18,5 @@ shoot() {  # page, picture, window size
 
 shoot "$pages/user.htm" docs/user_listing.png 1100,1130
 shoot "$pages/callers.htm" docs/callers_log.png 760,1130
+shoot "$pages/index.htm" docs/front_page.png 360,1400
 ls -l docs/*.png

@@ -28,6 +28,7 @@ ROSTRIX.exe
 ROSTRIX.html
 docs
 docs/callers_log.png
+docs/front_page.png
 docs/user_listing.png
 maximus-events.txt
 quorix-publish.exe

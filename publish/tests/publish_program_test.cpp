@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -162,7 +163,10 @@ class PublishProgram : public testing::Test {
   std::string users = folder / "user.bbs";
   std::string calls = folder / "callers.bbs";
   std::string errors = folder / "errors.txt";
-  const std::vector<std::string> both_pages = {"callers.htm", "user.htm"};
+  const std::vector<std::string> every_page = {"callers.htm", "index.htm", "user.htm"};
+  // A listing kept from yesterday keeps the front page too: with none from
+  // yesterday, there is none.
+  const std::vector<std::string> both_listings = {"callers.htm", "user.htm"};
 };
 
 TEST_F(PublishProgram, PublishesBothPagesSilently) {
@@ -170,7 +174,7 @@ TEST_F(PublishProgram, PublishesBothPagesSilently) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(read_file(errors), "");
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
   EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
   EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
 }
@@ -417,10 +421,11 @@ TEST_F(PublishProgram, APageThatCannotBeMadeKeepsYesterdaysAndSaysWhy) {
   EXPECT_NE(said.find("quorix-publish: "), std::string::npos) << said;
   EXPECT_NE(said.find(folder / "missing.bbs"), std::string::npos) << said;
   EXPECT_NE(said.find("user.htm kept"), std::string::npos) << said;
+  EXPECT_NE(said.find("index.htm not published"), std::string::npos) << said;
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
   // With every user listed, the other page does not depend on it.
   EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), both_listings);
 }
 
 TEST_F(PublishProgram, AMissingWebFolderIsSaid) {
@@ -610,7 +615,7 @@ TEST_F(PublishProgram, ADataFileOfTheWrongKindKeepsItsPage) {
       }
       EXPECT_EQ(published.find("secret"), std::string::npos) << page.name;
     }
-    EXPECT_EQ(names_in_web(), both_pages);
+    EXPECT_EQ(names_in_web(), c.user_page_said || c.callers_page_said ? both_listings : every_page);
   }
   EXPECT_EQ(read_file(users), user_file());
   EXPECT_EQ(read_file(calls), callers_log(40));
@@ -668,7 +673,7 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
       EXPECT_NE(said.find(c.file + " kept changing"), std::string::npos) << said;
       EXPECT_TRUE(read_file(page).starts_with("yesterday's"));
     }
-    EXPECT_EQ(names_in_web(), both_pages);
+    EXPECT_EQ(names_in_web(), every_page);
   }
 }
 
@@ -696,8 +701,11 @@ TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
         {.environment = {"LD_PRELOAD=" FAULT_SHIM, std::string("QUORIX_PREAD_FAULT=") + c.fault,
                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
     EXPECT_EQ(run.exit_status, kept_status);
-    EXPECT_EQ(read_file(errors), "quorix-publish: cannot take the last calls of " + calls + ": " +
-                                     c.reason + "; callers.htm kept\n");
+    EXPECT_EQ(read_file(errors),
+              "quorix-publish: cannot take the last calls of " + calls + ": " + c.reason +
+                  "; callers.htm kept\n"
+                  "quorix-publish: index.htm is made with the pages before it, "
+                  "and not all of them were published; index.htm not published\n");
     EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
     EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
   }
@@ -735,7 +743,7 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
     for (const auto& run : results[static_cast<std::size_t>(loop)]) EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(read_file(folder / ("errors" + std::to_string(loop) + ".txt")), "");
   }
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
   EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
   EXPECT_EQ(mask_stamp(read_file(web + "/callers.htm")), published_page(caltrix, calls));
 }
@@ -759,7 +767,7 @@ TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
   letting_go.join();
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
   EXPECT_GE(waited, std::chrono::milliseconds(900));
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
 }
 
 // Only the publishing account can hold the run lock: an account that may
@@ -864,7 +872,7 @@ TEST_F(PublishProgram, APipeOrADeviceIsRefusedWithoutWaiting) {
     EXPECT_NE(said.find(c.refused + " is not a regular file; "), std::string::npos) << said;
     EXPECT_EQ(read_file(web + (c.refused == c.user_file ? "/user.htm" : "/callers.htm")),
               c.refused == c.user_file ? "yesterday's users" : "yesterday's calls");
-    EXPECT_EQ(names_in_web(), both_pages);
+    EXPECT_EQ(names_in_web(), both_listings);
   }
 }
 
@@ -919,7 +927,7 @@ TEST_F(PublishProgram, ARunKilledPartWayLeavesYesterdaysPageAndTheNextRunTidiesU
 
   const auto next = publish_all();
   EXPECT_EQ(next.exit_status, 0);
-  EXPECT_EQ(names_in_web(), both_pages);
+  EXPECT_EQ(names_in_web(), every_page);
   EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
 }
 
@@ -1063,6 +1071,228 @@ TEST_F(PublishProgram, AUserFileWhoseRecordsAreNotAllMarkedIsNotPublished) {
             << entry.path();
       }
     }
+  }
+}
+
+// The front page
+
+// The run's moment, fixed: the day after the bundled samples' newest call.
+constexpr char run_moment[] = "QUORIX_NOW=1998-06-16 12:00:00";
+const std::string our_generator_line = "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">";
+
+// The value of the front page's number `id`, as its cell shows it.
+std::string number_shown(const std::string& page, const std::string& id) {
+  const std::string start = "id=\"" + id + "\">";
+  const std::size_t at = page.find(start);
+  if (at == std::string::npos) return "none";
+  return page.substr(at + start.size(), page.find('<', at) - at - start.size());
+}
+
+// The bundled samples' front page, byte for byte, on a fixed day.
+TEST_F(PublishProgram, TheFrontPageOfTheSamplesIsAsExpected) {
+  const auto run = publish({"--board", "The Sample Board"},
+                           {SAMPLE_DATA "/user.bbs", SAMPLE_DATA "/callers.bbs", web},
+                           {.environment = {run_moment}});
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(read_file(errors), "");
+  EXPECT_EQ(read_file(web + "/index.htm"), read_file(EXPECTED_FRONT_PAGE));
+}
+
+// The charts and numbers count every call of a listed user in the log,
+// however few calls the Callers Log shows; with --all-users, every call.
+TEST_F(PublishProgram, TheFrontPageCountsEveryCallOfAListedUser) {
+  using layout::user::not_in_user_list;
+  std::string all_users;
+  sample::append_record(all_users, sample::encode_user({"Ann Listed", "Oslo", "Ann"}));
+  sample::append_record(all_users, sample::encode_user({"Hugo Hidden", "Rome", "Shadow", "", 0, 0,
+                                                        0, 0, not_in_user_list}));
+  write_file(users, all_users);
+  struct Call {
+    const char* name;
+    int day;  // of June 1998; the run is on the 16th at noon
+    int hour;
+  };
+  const Call every_call[] = {
+      {"Ann Listed", 1, 9},   {"Shadow", 10, 9},      {"Ann Listed", 10, 9},
+      {"Ann Listed", 15, 13}, {"hugo hidden", 16, 8}, {"Ann Listed", 16, 11},
+      {"Ann Listed", 16, 13},  // after the run
+  };
+  std::string log;
+  for (const Call& call : every_call) {
+    sample::append_record(
+        log, sample::encode_call({call.name, "Oslo", sample::pack_date(1998, 6, call.day),
+                                  sample::pack_time(call.hour, 0, 0)}));
+  }
+  write_file(calls, log);
+  struct Case {
+    std::vector<std::string> options;
+    const char* users_listed;
+    const char* calls_in_log;
+    const char* last_day;
+    const char* last_week;
+  };
+  const Case cases[] = {
+      {{}, "1", "5", "2", "3"},
+      {{"--calls", "1"}, "1", "5", "2", "3"},
+      {{"--all-users"}, "2", "7", "3", "5"},
+  };
+  std::string every_listed_call_page;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const auto run = publish(c.options, {users, calls, web}, {.environment = {run_moment}});
+    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+    const std::string page = read_file(web + "/index.htm");
+    EXPECT_EQ(number_shown(page, "users-listed"), c.users_listed);
+    EXPECT_EQ(number_shown(page, "calls-in-log"), c.calls_in_log);
+    EXPECT_EQ(number_shown(page, "calls-last-day"), c.last_day);
+    EXPECT_EQ(number_shown(page, "calls-last-week"), c.last_week);
+    if (c.options.empty()) every_listed_call_page = page;
+    if (c.options.size() == 2) {
+      EXPECT_EQ(page, every_listed_call_page);
+      EXPECT_EQ(page.find("Shadow"), std::string::npos);
+    }
+  }
+}
+
+// An index.htm that is not ours is the operator's own: left alone, as
+// --no-front-page leaves every index.htm, with nothing said.
+TEST_F(PublishProgram, AnOperatorsOwnFrontPageIsLeftAlone) {
+  const std::string operators_own = "<html><body>Welcome to my board</body></html>\n";
+  const std::string yesterdays_own =
+      "<html>\r\n<head>\r\n" + our_generator_line + "\r\n</head>yesterday's</html>\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::optional<std::string> before;  // nothing: no index.htm
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"the operator's own", {}, operators_own, false},
+      {"an empty file", {}, "", false},
+      {"ours from yesterday", {}, yesterdays_own, true},
+      {"none yet", {}, std::nullopt, true},
+      {"ours, with --no-front-page", {"--no-front-page"}, yesterdays_own, false},
+      {"none, with --no-front-page", {"--no-front-page"}, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(web + "/index.htm");
+    if (c.before) write_file(web + "/index.htm", *c.before);
+    const auto run = publish_all(c.options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(errors), "");
+    if (c.replaced) {
+      EXPECT_TRUE(read_file(web + "/index.htm").starts_with("<!DOCTYPE html>\r\n"));
+    } else if (c.before) {
+      EXPECT_EQ(read_file(web + "/index.htm"), *c.before);
+    } else {
+      EXPECT_FALSE(fs::exists(web + "/index.htm"));
+    }
+    EXPECT_EQ(mask_stamp(read_file(web + "/user.htm")), published_page(rostrix, users));
+  }
+}
+
+// When a listing is kept from yesterday, so is the front page that links
+// to it; the operator's own is not spoken of.
+TEST_F(PublishProgram, AListingKeptKeepsTheFrontPage) {
+  const std::string yesterdays = "<html>" + our_generator_line + "yesterday's</html>";
+  write_file(web + "/index.htm", yesterdays);
+  auto run = publish({}, {folder / "missing.bbs", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find("quorix-publish: index.htm is made with the pages before it, "
+                                   "and not all of them were published; index.htm kept\n"),
+            std::string::npos)
+      << read_file(errors);
+  EXPECT_EQ(read_file(web + "/index.htm"), yesterdays);
+
+  write_file(web + "/index.htm", "the operator's own");
+  run = publish({}, {folder / "missing.bbs", calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_EQ(read_file(errors).find("index.htm"), std::string::npos) << read_file(errors);
+  EXPECT_EQ(read_file(web + "/index.htm"), "the operator's own");
+}
+
+// The front page is UTF-8 in every mode, its names converted from the
+// board's code page (CP437 for --raw, whose listings keep the bytes).
+TEST_F(PublishProgram, TheFrontPageIsUtf8InEveryMode) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string name_shown;
+    std::string listing_shows;
+  };
+  const Case cases[] = {
+      {{},
+       "Ren\xC3\xA9"
+       "e Lef\xC3\xA8"
+       "bvre",
+       "Ren\xC3\xA9"
+       "e Lef\xC3\xA8"
+       "bvre"},
+      {{"--raw"},
+       "Ren\xC3\xA9"
+       "e Lef\xC3\xA8"
+       "bvre",
+       "Ren\x82"
+       "e Lef\x8A"
+       "bvre"},
+      {{"--codepage", "CP850"},
+       "Ren\xC3\xA9"
+       "e Lef\xC3\xA8"
+       "bvre",
+       "Ren\xC3\xA9"
+       "e Lef\xC3\xA8"
+       "bvre"},
+      {{"--codepage", "CP866"},
+       "Ren\xD0\x92"
+       "e Lef\xD0\x9A"
+       "bvre",
+       "Ren\xD0\x92"
+       "e Lef\xD0\x9A"
+       "bvre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const auto run = publish_all(c.options);
+    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+    const std::string page = read_file(web + "/index.htm");
+    EXPECT_NE(page.find("charset=utf-8"), std::string::npos);
+    EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
+    // The last call, the 40th, is Renée Lefèbvre's.
+    EXPECT_NE(page.find("<td>" + c.name_shown + "</td>"), std::string::npos) << page;
+    EXPECT_NE(read_file(web + "/callers.htm").find(c.listing_shows), std::string::npos);
+  }
+}
+
+// The board's name is shown as given, markup as text; a name no page can
+// show is a wrong command line.
+TEST_F(PublishProgram, TheBoardsNameHeadsTheFrontPage) {
+  auto run =
+      publish_all({"--board=Ann & <Bob>'s \xC3\x9C"
+                   "berBBS"});
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  const std::string page = read_file(web + "/index.htm");
+  EXPECT_NE(page.find("<title>Ann &amp; &lt;Bob&gt;'s \xC3\x9C"
+                      "berBBS</title>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<h1>Ann &amp; &lt;Bob&gt;'s \xC3\x9C"
+                      "berBBS</h1>"),
+            std::string::npos);
+  EXPECT_NE(publish_all().exit_status, usage_status);
+  EXPECT_NE(read_file(web + "/index.htm").find("<h1>BBS</h1>"), std::string::npos);
+
+  // Not UTF-8: a latin-1 letter, a UTF-16 surrogate, an overlong '/' (a
+  // Windows program is given its arguments in UTF-16, always well formed).
+  std::vector<std::string> unshowable = {"", "two\nlines"};
+  if (!testing_support::runs_windows_programs()) {
+    unshowable.insert(unshowable.end(), {"caf\xE9", "\xED\xA0\x80", "\xC0\xAF"});
+  }
+  for (const std::string& name : unshowable) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    fs::remove_all(web);
+    fs::create_directory(web);
+    run = publish_all({"--board", name});
+    EXPECT_EQ(run.exit_status, usage_status);
+    EXPECT_TRUE(names_in_web().empty());
   }
 }
 

@@ -310,11 +310,13 @@ class SettledPublishing : public testing::Test {
   }
 
   // Runs quorix-publish with the settle time `settle_ms` (none: its own);
-  // its standard error goes to `errors`.
+  // its standard error goes to `errors`. The front page, made from the two
+  // listings' readings and kept with them, is tested apart.
   testing_support::ProgramRun publish(std::vector<std::string> options,
                                       const std::vector<std::string>& operands,
                                       const char* settle_ms,
                                       std::vector<std::string> environment = {}) {
+    options.insert(options.begin(), "--no-front-page");
     options.insert(options.end(), operands.begin(), operands.end());
     if (settle_ms != nullptr) environment.push_back(std::string("QUORIX_SETTLE_MS=") + settle_ms);
     return run_program(publisher, options,

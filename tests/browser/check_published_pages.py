@@ -2,12 +2,16 @@
 """Publishes pages with quorix-publish into folders served by a throwaway
 nginx, loads them over HTTP in headless Chromium and checks the names the
 browser shows. nginx sends no charset, so what the browser shows comes from
-the page alone.
+the page alone. The front page is opened at its folder's address: both its
+links lead to the listings, its numbers and bars are those of the Callers
+Log it links to, and in a window 360 pixels wide nothing scrolls sideways.
 
 Usage: check_published_pages.py QUORIX_PUBLISH CHROMIUM MAKE_SAMPLE_DATA NGINX
 """
+import datetime
 import grp
 import os
+import re
 import pwd
 import signal
 import socket
@@ -43,6 +47,32 @@ CASES = [
 ]
 
 PAGES = ["user.htm", "callers.htm"]
+
+# The run's clock, fixed for the front page: the day after the generator's
+# newest call.
+RUN_MOMENT = datetime.datetime(1998, 6, 16, 12, 0, 0)
+RUN_ENVIRONMENT = dict(os.environ, QUORIX_SETTLE_MS="0",
+                       QUORIX_NOW=RUN_MOMENT.strftime("%Y-%m-%d %H:%M:%S"))
+FULL_BAR_HEIGHT = 150.0
+CHART_DAYS = 30
+NARROW_WINDOW = 360
+
+# A page of the test's own beside the front page, which shows it in a frame
+# as wide as a phone and writes the widths the frame's page lays out in.
+NARROW_FRAME = """<!DOCTYPE html>
+<html><body style="margin:0">
+<iframe id="front" src="./" style="width:%dpx;height:640px;border:0"></iframe>
+<script>
+document.getElementById("front").addEventListener("load", function () {
+  var page = this.contentDocument.documentElement;
+  var widths = document.createElement("pre");
+  widths.id = "widths";
+  widths.textContent = page.scrollWidth + " " + page.clientWidth;
+  document.body.appendChild(widths);
+});
+</script>
+</body></html>
+""" % NARROW_WINDOW
 
 
 def make_fixtures(generator, folder, code_page, people):
@@ -102,6 +132,7 @@ http {
     server {
         listen 127.0.0.1:%d;
         root %s;
+        index index.htm;
         log_not_found off;
     }
 }
@@ -175,17 +206,119 @@ def fetch(url):
         return response.status, response.headers.get("Content-Type"), response.read()
 
 
-def cell_texts(chromium, url):
+def dom_of(chromium, url):
     with tempfile.TemporaryDirectory() as profile:
         result = subprocess.run(
             [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
              "--no-first-run", "--disable-background-networking", "--disable-component-update",
              "--disable-sync", "--no-proxy-server", "--user-data-dir=" + profile,
-             "--dump-dom", url],
+             "--virtual-time-budget=10000", "--dump-dom", url],
             capture_output=True, timeout=120, check=True)
     reader = DomReader()
     reader.feed(result.stdout.decode("utf-8"))
-    return [e.text() for e in reader.root.walk() if e.tag == "td"]
+    return reader.root
+
+
+def cell_texts(chromium, url):
+    return [e.text() for e in dom_of(chromium, url).walk() if e.tag == "td"]
+
+
+# ---------------------------------------------------------------------------
+# The front page as a visitor sees it
+
+
+def element_with_id(root, element_id):
+    return next((e for e in root.walk() if e.attributes.get("id") == element_id), None)
+
+
+def calls_in_listing(root):
+    """The moment of every row of a Callers Log, as its first cell shows it."""
+    calls = []
+    for row in (e for e in root.walk() if e.tag == "tr"):
+        cells = [cell.text().strip() for cell in row.walk() if cell.tag == "td"]
+        stamp = re.fullmatch(r"(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d)",
+                             cells[0]) if cells else None
+        if stamp:
+            month, day, year, hour, minute, second = (int(part) for part in stamp.groups())
+            calls.append(datetime.datetime(year + (1900 if year >= 80 else 2000), month, day,
+                                           hour, minute, second))
+    return calls
+
+
+def expected_front_numbers(calls, users_listed):
+    newest = max(calls).date() if calls else RUN_MOMENT.date()
+    days = [newest - datetime.timedelta(days=back) for back in range(CHART_DAYS - 1, -1, -1)]
+    return {
+        "users-listed": users_listed,
+        "calls-in-log": len(calls),
+        "calls-last-day": sum(1 for c in calls
+                              if RUN_MOMENT - datetime.timedelta(days=1) < c <= RUN_MOMENT),
+        "calls-last-week": sum(1 for c in calls
+                               if RUN_MOMENT - datetime.timedelta(days=7) < c <= RUN_MOMENT),
+        "calls-per-day": [sum(1 for c in calls if c.date() == day) for day in days],
+        "calls-by-hour": [sum(1 for c in calls if c.hour == hour) for hour in range(24)],
+    }
+
+
+def bars_of(chart):
+    """Each bar's height and the number its text gives."""
+    bars = []
+    for bar in (e for e in chart.walk() if e.tag == "rect"):
+        said = "".join(t.text() for t in bar.walk() if t.tag == "title")
+        number = re.search(r": (\d+) calls?$", said)
+        bars.append((float(bar.attributes.get("height", "nan")),
+                     int(number.group(1)) if number else None))
+    return bars
+
+
+def check_front_page(chromium, server, folder, failures):
+    where = folder + "/"
+    front = dom_of(chromium, server.url(where))
+    links = [e.attributes.get("href") for e in front.walk() if e.tag == "a"]
+    if sorted(links) != sorted(PAGES):
+        failures.append("%s: links %r, not to both listings" % (where, links))
+    for page in PAGES:
+        status, _, body = fetch(server.url(where + page))
+        with open(os.path.join(server.root, folder, page), "rb") as published:
+            if status != 200 or body != published.read():
+                failures.append("%s: the link to %s does not lead to it" % (where, page))
+
+    listing = dom_of(chromium, server.url(where + "callers.htm"))
+    users = dom_of(chromium, server.url(where + "user.htm"))
+    # The User Listing's rows but its header.
+    users_listed = sum(1 for e in users.walk() if e.tag == "tr") - 1
+    expected = expected_front_numbers(calls_in_listing(listing), users_listed)
+    for number in ["users-listed", "calls-in-log", "calls-last-day", "calls-last-week"]:
+        cell = element_with_id(front, number)
+        shown = cell.text().strip() if cell is not None else None
+        if shown != str(expected[number]):
+            failures.append("%s: %s shows %r, the listings give %d" % (
+                where, number, shown, expected[number]))
+    for chart in ["calls-per-day", "calls-by-hour"]:
+        drawn = element_with_id(front, chart)
+        bars = bars_of(drawn) if drawn is not None else []
+        numbers = [number for _, number in bars]
+        if numbers != expected[chart]:
+            failures.append("%s: %s bars say %r, the Callers Log gives %r" % (
+                where, chart, numbers, expected[chart]))
+            continue
+        most = max(numbers)
+        for height, number in bars:
+            proportional = FULL_BAR_HEIGHT * number / most if most else 0.0
+            if abs(height - proportional) > 0.1:
+                failures.append("%s: %s: a bar of %d is %.1f high, not %.1f" % (
+                    where, chart, number, height, proportional))
+        if most and max(height for height, _ in bars) != FULL_BAR_HEIGHT:
+            failures.append("%s: %s: the tallest bar is not at full height" % (where, chart))
+
+    with open(os.path.join(server.root, folder, "narrow.html"), "w") as frame:
+        frame.write(NARROW_FRAME)
+    widths = element_with_id(dom_of(chromium, server.url(where + "narrow.html")), "widths")
+    measured = widths.text().split() if widths is not None else []
+    if len(measured) != 2 or int(measured[0]) > int(measured[1]) or \
+            int(measured[1]) > NARROW_WINDOW:
+        failures.append("%s: in a %d-pixel window the page is %r wide (laid out, shown)" % (
+            where, NARROW_WINDOW, measured))
 
 
 def main():
@@ -206,7 +339,8 @@ def main():
             users, calls = make_fixtures(generator, fixtures, code_page, people)
             web = os.path.join(served, folder)
             os.mkdir(web, 0o755)
-            subprocess.run([publish] + options + [users, calls, web], check=True)
+            subprocess.run([publish, "--board", "Caf\u00e9 & <Board>"] + options +
+                           [users, calls, web], check=True, env=RUN_ENVIRONMENT)
 
         with Nginx(nginx, prefix, served) as server:
             for folder, _, _, _, shown, not_shown in CASES:
@@ -228,6 +362,8 @@ def main():
                     if wrongly_shown:
                         failures.append("%s: cells show %r in their own letters, though the "
                                         "page declares no charset" % (where, wrongly_shown))
+            for folder, _, _, _, _, _ in CASES:
+                check_front_page(chromium, server, folder, failures)
             if failures:
                 print(server.error_log())
 
