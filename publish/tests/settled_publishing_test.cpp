@@ -391,6 +391,17 @@ class SettledPublishing : public testing::Test {
     EXPECT_TRUE(page.starts_with("yesterday's"))
         << name << " replaced by a page of " << versions_of_rows(page);
   }
+  // With the User Listing kept, the Callers Log is published only when it
+  // needs no listed names (--all-users); else it is kept too, and said so.
+  void expect_callers_log_without_user_listing(bool all_users, const std::string& said) {
+    if (all_users) {
+      expect_published("callers.htm", published_page(caltrix, read_file(calls)));
+    } else {
+      EXPECT_TRUE(said_in_one_line(said, {"cannot tell whose calls to show", "callers.htm kept"}))
+          << said;
+      expect_kept("callers.htm");
+    }
+  }
   void expect_published(const std::string& name, const std::string& expected) const {
     const std::string page = mask_stamp(read_file(web + "/" + name));
     EXPECT_TRUE(page == expected) << name << ": "
@@ -569,13 +580,7 @@ TEST_F(SettledPublishing, AnEmptyUserFileKeepsThePages) {
     EXPECT_EQ(run.exit_status, kept_status) << said;
     EXPECT_TRUE(said_in_one_line(said, {users, "holds no users", "user.htm kept"})) << said;
     expect_kept("user.htm");
-    if (all_users) {
-      expect_published("callers.htm", published_page(caltrix, read_file(calls)));
-    } else {
-      EXPECT_TRUE(said_in_one_line(said, {"cannot tell whose calls to show", "callers.htm kept"}))
-          << said;
-      expect_kept("callers.htm");
-    }
+    expect_callers_log_without_user_listing(all_users, said);
   }
 }
 
@@ -622,13 +627,7 @@ TEST_F(SettledPublishing, WithoutAUserListingNoCallersLog) {
       EXPECT_EQ(run.exit_status, kept_status) << said;
       EXPECT_TRUE(said_in_one_line(said, {users + c.said, "user.htm kept"})) << said;
       expect_kept("user.htm");
-      if (all_users) {
-        expect_published("callers.htm", published_page(caltrix, read_file(calls)));
-      } else {
-        EXPECT_TRUE(said_in_one_line(said, {"cannot tell whose calls to show", "callers.htm kept"}))
-            << said;
-        expect_kept("callers.htm");
-      }
+      expect_callers_log_without_user_listing(all_users, said);
       EXPECT_EQ(names_in_web(), both_pages);
     }
   }
