@@ -139,10 +139,12 @@ pages() {
     >"$out/ROSTRIX-unix.out"
   "${runner[@]}" "$programs/CALTRIX" sample_data/callers.bbs "$out/raw/callers.htm" \
     >"$out/CALTRIX.out"
-  "${runner[@]}" "$programs/quorix-publish" --utf8 --calls 30 sample_data/user.bbs \
-    sample_data/callers.bbs "$out/web"
-  "${runner[@]}" "$programs/quorix-publish" --calls 30 sample_data/unix-user.bbs \
-    sample_data/callers.bbs "$out/web-unix"
+  # The front page counts the calls before the run's moment: one moment for
+  # every host's run, so that their pages can be compared.
+  QUORIX_NOW="1998-06-16 12:00:00" "${runner[@]}" "$programs/quorix-publish" --utf8 --calls 30 \
+    sample_data/user.bbs sample_data/callers.bbs "$out/web"
+  QUORIX_NOW="1998-06-16 12:00:00" "${runner[@]}" "$programs/quorix-publish" --calls 30 \
+    sample_data/unix-user.bbs sample_data/callers.bbs "$out/web-unix"
   local page
   for page in "$out"/raw/*.htm "$out"/web/*.htm "$out"/web-unix/*.htm; do
     sed -i 's|Status Report - [0-9/]* [0-9:]*|Status Report - STAMP|' "$page"

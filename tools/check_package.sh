@@ -215,7 +215,7 @@ if [ "$status" -ne 0 ] || [ -n "$output" ]; then
   exit 1
 fi
 # Both pages, and the run lock's file (the publishing account's alone).
-test "$(listing "$scratch/www")" = "$(printf '%s\n' ./.quorix-publish.lock ./callers.htm ./user.htm)"
+test "$(listing "$scratch/www")" = "$(printf '%s\n' ./.quorix-publish.lock ./callers.htm ./index.htm ./user.htm)"
 test "$(stat -c %a "$scratch/www/.quorix-publish.lock")" = 600
 grep -q 'User Listing' "$scratch/www/user.htm"
 grep -q 'Callers Log' "$scratch/www/callers.htm"

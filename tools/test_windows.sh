@@ -88,9 +88,9 @@ publish() {
     >"$scratch/out" 2>"$scratch/err" || status=$?
 }
 only_the_pages() {
-  test "$(cd "$web" && find . -mindepth 1 | LC_ALL=C sort)" = "$(printf '%s\n' ./callers.htm ./user.htm)"
+  test "$(cd "$web" && find . -mindepth 1 | LC_ALL=C sort)" = "$(printf '%s\n' ./callers.htm ./index.htm ./user.htm)"
 }
-# A good night: silent, status 0, both pages and nothing else in the folder;
+# A good night: silent, status 0, the three pages and nothing else in the folder;
 # with --utf8 the charset first in the head.
 publish --utf8 "$user_file"
 if [ "$status" -ne 0 ] || [ -s "$scratch/out" ] || [ -s "$scratch/err" ]; then
