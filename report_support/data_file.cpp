@@ -46,9 +46,15 @@ std::span<const unsigned char> DataFile::first_bytes(std::size_t size) {
   return {block_.get(), std::min(block_used_, size)};
 }
 
-bool DataFile::holds_byte_at(unsigned long long offset) const {
+bool DataFile::holds_byte_at(unsigned long long offset) {
   unsigned char byte = 0;
-  return platform::read_at(file_, &byte, 1, offset) == 1;
+  const bool holds = platform::read_at(file_, &byte, 1, offset) == 1;
+  if (!platform::seek_to(file_, position_) && !read_failed_) {
+    at_end_ = true;
+    read_failed_ = true;
+    read_error_ = platform::last_error();
+  }
+  return holds;
 }
 
 std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t size) {

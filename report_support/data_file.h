@@ -85,8 +85,9 @@ class DataFile {
   void read_no_further_than(unsigned long long end) { end_ = end; }
 
   // Whether a regular file holds a byte at `offset`, which the reading does
-  // not take; false on a read error.
-  bool holds_byte_at(unsigned long long offset) const;
+  // not take; false on a read error. The reading goes on where it was (a
+  // read at an offset moves a Windows handle's position).
+  bool holds_byte_at(unsigned long long offset);
 
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
