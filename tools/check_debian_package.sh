@@ -218,9 +218,14 @@ for arch in arm64 armhf; do
   deb=$scratch/$arch/quorix_${version}_$arch.deb
   dpkg-deb -I "$deb" control | tee "$scratch/$arch.control"
   grep -qx "Architecture: $arch" "$scratch/$arch.control"
-  # The README's Raspberry Pi OS release (bookworm) is the first with these.
-  grep -qE '^Depends: libc6 \(>= 2\.34\), libgcc-s1 \(>= [^)]*\), libstdc\+\+6 \(>= 11\)$' \
-    "$scratch/$arch.control"
+  # The README's Raspberry Pi OS release (bookworm) is the first with glibc
+  # 2.34; its C++ library is GCC 12's, which any libstdc++6 up to 12 admits.
+  stdcxx=$(sed -nE 's/^Depends: libc6 \(>= 2\.34\), libgcc-s1 \(>= [^)]*\), libstdc\+\+6 \(>= ([0-9]+)[^)]*\)$/\1/p' \
+    "$scratch/$arch.control")
+  if [ -z "$stdcxx" ] || [ "$stdcxx" -gt 12 ]; then
+    echo "the $arch package wants more than Raspberry Pi OS bookworm holds" >&2
+    exit 1
+  fi
 
   dpkg-deb -x "$deb" "$scratch/$arch/root"
   manual_page_names "$scratch/$arch/root/usr/share/man/man1/quorix-publish.1.gz"
