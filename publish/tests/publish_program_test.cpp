@@ -1220,35 +1220,24 @@ TEST_F(PublishProgram, TheFrontPageIsUtf8InEveryMode) {
     std::string name_shown;
     std::string listing_shows;
   };
+  // The last call, the 40th, is Renée Lefèbvre's, as each code page reads it.
+  const std::string cp437_in_utf8 =
+      "Ren\xC3\xA9"
+      "e Lef\xC3\xA8"
+      "bvre";
+  const std::string cp866_in_utf8 =
+      "Ren\xD0\x92"
+      "e Lef\xD0\x9A"
+      "bvre";
+  const std::string as_stored =
+      "Ren\x82"
+      "e Lef\x8A"
+      "bvre";
   const Case cases[] = {
-      {{},
-       "Ren\xC3\xA9"
-       "e Lef\xC3\xA8"
-       "bvre",
-       "Ren\xC3\xA9"
-       "e Lef\xC3\xA8"
-       "bvre"},
-      {{"--raw"},
-       "Ren\xC3\xA9"
-       "e Lef\xC3\xA8"
-       "bvre",
-       "Ren\x82"
-       "e Lef\x8A"
-       "bvre"},
-      {{"--codepage", "CP850"},
-       "Ren\xC3\xA9"
-       "e Lef\xC3\xA8"
-       "bvre",
-       "Ren\xC3\xA9"
-       "e Lef\xC3\xA8"
-       "bvre"},
-      {{"--codepage", "CP866"},
-       "Ren\xD0\x92"
-       "e Lef\xD0\x9A"
-       "bvre",
-       "Ren\xD0\x92"
-       "e Lef\xD0\x9A"
-       "bvre"},
+      {{}, cp437_in_utf8, cp437_in_utf8},
+      {{"--raw"}, cp437_in_utf8, as_stored},
+      {{"--codepage", "CP850"}, cp437_in_utf8, cp437_in_utf8},
+      {{"--codepage", "CP866"}, cp866_in_utf8, cp866_in_utf8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
@@ -1257,7 +1246,6 @@ TEST_F(PublishProgram, TheFrontPageIsUtf8InEveryMode) {
     const std::string page = read_file(web + "/index.htm");
     EXPECT_NE(page.find("charset=utf-8"), std::string::npos);
     EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
-    // The last call, the 40th, is Renée Lefèbvre's.
     EXPECT_NE(page.find("<td>" + c.name_shown + "</td>"), std::string::npos) << page;
     EXPECT_NE(read_file(web + "/callers.htm").find(c.listing_shows), std::string::npos);
   }
