@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run_clock.h"
+
 namespace publish {
 namespace {
 
@@ -70,6 +72,40 @@ bool is_page_text(std::string_view text) {
   return true;
 }
 
+// A wait given in seconds, whole or with up to three decimals ("2", "0.25"),
+// no longer than `longest`; nothing for any other text.
+std::optional<std::chrono::milliseconds> parsed_seconds(std::string_view text,
+                                                        std::chrono::milliseconds longest) {
+  constexpr std::size_t most_digits = 9;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view decimals =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto all_digits = [](std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > most_digits || !all_digits(whole) ||
+      (point != std::string_view::npos && (decimals.empty() || decimals.size() > 3)) ||
+      !all_digits(decimals)) {
+    return std::nullopt;
+  }
+  long long milliseconds = 0;
+  for (const char digit : whole) milliseconds = milliseconds * 10 + (digit - '0');
+  long long scale = 100;
+  milliseconds *= 1000;
+  for (const char digit : decimals) {
+    milliseconds += (digit - '0') * scale;
+    scale /= 10;
+  }
+  if (milliseconds > longest.count()) return std::nullopt;
+  return std::chrono::milliseconds(milliseconds);
+}
+
+// A wait as --help says it: "2", "600".
+std::string in_seconds(std::chrono::milliseconds wait) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+}
+
 }  // namespace
 
 Options parse_arguments(std::span<const report::platform::Path> arguments) {
@@ -110,6 +146,25 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
         return usage_error("--board needs a name in UTF-8 without control characters");
       }
       options.board = *name;
+    } else if (names_option(argument, "--settle-time") || names_option(argument, "--lock-wait")) {
+      const bool settle = names_option(argument, "--settle-time");
+      const std::string option = settle ? "--settle-time" : "--lock-wait";
+      const std::chrono::milliseconds longest = settle ? longest_settle_time : longest_lock_wait;
+      const auto value = option_value(argument, arguments, at);
+      const auto wait = value ? parsed_seconds(*value, longest) : std::nullopt;
+      if (!wait) {
+        return usage_error(option + " needs a number of seconds from 0 to " + in_seconds(longest) +
+                           (value ? ", not '" + *value + "'" : std::string()));
+      }
+      (settle ? options.settle_time : options.lock_wait) = *wait;
+    } else if (names_option(argument, "--now")) {
+      const auto value = option_value(argument, arguments, at);
+      const auto moment = value ? parsed_moment(*value) : std::nullopt;
+      if (!moment) {
+        return usage_error("--now needs a local time as YYYY-MM-DD HH:MM:SS" +
+                           (value ? ", not '" + *value + "'" : std::string()));
+      }
+      options.now = moment;
     } else if (names_option(argument, "--codepage")) {
       const auto name = option_value(argument, arguments, at);
       if (!name) return usage_error("--codepage needs a code page name");
@@ -170,6 +225,13 @@ std::string help_text() {
       "  --calls N         show only the last N calls\n"
       "  --board NAME      the board's name, heading the front page (default BBS)\n"
       "  --no-front-page   leave index.htm alone: no front page\n"
+      "  --settle-time S   read each data file again S seconds after its first\n"
+      "                    reading, and publish only when both found the same\n"
+      "                    bytes (0 to " + in_seconds(longest_settle_time) + ", decimals allowed; default " + in_seconds(default_settle_time) + ")\n"
+      "  --lock-wait S     wait up to S seconds for another run publishing into\n"
+      "                    the folder (0 to " + in_seconds(longest_lock_wait) + "; default " + in_seconds(default_lock_wait) + ")\n"
+      "  --now 'YYYY-MM-DD HH:MM:SS'  the local time the pages carry, for\n"
+      "                    reproducible pages (default: the clock's)\n"
       "  --help            show this help and exit\n"
       "  --version         show the version and exit\n"
       "  --                end the options (for a path that starts with '-')\n"
@@ -195,9 +257,12 @@ std::string help_text() {
       "Says nothing when every page was published. Exit status: 0 when every\n"
       "page was published, 1 when a page was not (yesterday's stays; the\n"
       "reason is on standard error), 2 when the command line is wrong.\n"
-      "A data file is read once it has been left alone for 2 seconds, and a\n"
-      "page published only from a reading that found it unchanged throughout;\n"
-      "a file that keeps changing for 30 seconds keeps yesterday's page.\n";
+      "Every data file is read twice, the settle time apart, and its page\n"
+      "published only when both readings found the same bytes, size and times;\n"
+      "a file that keeps changing for " + in_seconds(default_settle_time * settle_times_waited) + " seconds (" + std::to_string(settle_times_waited) + " settle times) keeps\n"
+      "yesterday's page. A settle time of 0 reads the file again at once: it\n"
+      "still catches a change during the reading, not a writer that pauses\n"
+      "between two pieces of one version.\n";
   return text;
 }
 

@@ -3,11 +3,14 @@
 // The command line of quorix-publish.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "code_page.h"
 #include "platform.h"
+#include "waits.h"
 
 namespace publish {
 
@@ -19,6 +22,10 @@ struct Options {
   unsigned long long calls = 0;         // --calls N; 0: every call
   bool front_page = true;               // index.htm too; --no-front-page: not
   std::string board = "BBS";            // --board NAME, UTF-8: the front page's title
+  std::chrono::milliseconds settle_time = default_settle_time;  // --settle-time SECONDS
+  std::chrono::milliseconds lock_wait = default_lock_wait;      // --lock-wait SECONDS
+  // --now: the moment every page of the run carries; nothing: the clock's.
+  std::optional<report::platform::LocalTime> now;
   report::platform::Path user_file;
   report::platform::Path callers_log;
   report::platform::Path web_folder;

@@ -1,18 +1,19 @@
-// Publishing one page into the web folder.
+// Publishing pages into the web folder.
 #include "publish_page.h"
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string_view>
 
 #include "data_file_kind.h"
 #include "front_page.h"
+#include "read_trace.h"
 
 namespace publish {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
 // A new page's name: the page's, hidden, then 64 random bits, so no other
 // account can plant something at it beforehand: ".user.htm.0123456789abcdef.new".
@@ -84,17 +85,6 @@ bool is_entry_of(const WebFolder& folder, const Path& path, const std::string& n
   return !at.known || report::platform::same_file(at, folder.identity());
 }
 
-// What one reading of the data file came to.
-struct Reading {
-  std::optional<std::string> problem;  // why the page was kept; nothing: published
-  bool read_again = false;             // the file changed, or has not settled yet
-  nanoseconds settles_in{0};           // read_again: how long until it will have settled
-  bool stamped_ahead = false;          // its change stamp is ahead of this machine's clock
-};
-
-Reading kept_because(std::string problem) { return {.problem = std::move(problem)}; }
-Reading changed() { return {.problem = std::nullopt, .read_again = true}; }
-
 // Sees every record of a user file, marked as the BBS marks each user record
 // in the layout its first record names, or not, and hands each on to the
 // filter of its page (every one shown when there is none). A file whose
@@ -143,101 +133,69 @@ std::optional<ErrorCode> note_last_records(report::DataFile& data, std::size_t r
   return std::nullopt;
 }
 
-// A data file opened, looked at and found fit to make its page from.
-struct CheckedData {
-  std::optional<report::DataFile> data;
-  report::platform::FileState before;  // as it was looked at
-  const layout::Layout* records = nullptr;
+
+// Why a page was not published, and whether the page of yesterday's is
+// said to stay (not when ours was published and then replaced).
+struct Problem {
+  std::string reason;
+  bool page_kept = true;
 };
 
-// How long a file must have been left alone: a coarse clock's stamp may be
-// up to two seconds older than the change it marks.
-nanoseconds settle_time_of(const report::platform::FileState& state, milliseconds settle_time) {
-  constexpr std::chrono::seconds coarse_clock_step(2);
-  return report::platform::change_stamped_coarsely(state) ? settle_time + coarse_clock_step
-                                                          : nanoseconds(settle_time);
+// The message of `problem` for `page_name`.
+std::string said(const WebFolder& folder, const std::string& page_name, const Problem& problem) {
+  return problem.page_kept ? problem.reason + "; " + kept_or_not(folder, page_name)
+                           : problem.reason;
 }
 
-// Nothing when the file in `state` has been left alone for the settle
-// time; else how long until it will have been.
-std::optional<Reading> unsettled(const report::platform::FileState& state,
-                                 milliseconds settle_time) {
-  const nanoseconds age = report::platform::change_age(state);
-  const nanoseconds needed = settle_time_of(state, settle_time);
-  if (age >= needed) return std::nullopt;
-  return Reading{.problem = std::nullopt,
-                 .read_again = true,
-                 .settles_in = needed - age,
-                 .stamped_ahead = age < nanoseconds(0)};
-}
+// Calls the hook as the reading sees its first record, then shows what
+// `then` shows (every record when it is null).
+class HookAtFirstRecord final : public report::RecordFilter {
+ public:
+  HookAtFirstRecord(const ReadingHook& hook, const Path& path, report::RecordFilter* then)
+      : hook_(hook), path_(path), then_(then) {}
+  bool shows(std::span<const unsigned char> record) override {
+    if (!called_) {
+      called_ = true;
+      hook_(ReadingStep::mid_reading, path_);
+    }
+    return then_ == nullptr || then_->shows(record);
+  }
 
-// Opens the data file and looks at it: nothing when it is one settled
-// version fit to make the page from, else what became of the reading.
-std::optional<Reading> open_and_check(const WebFolder& folder, const PublishRequest& request,
-                                      const std::string& kept, CheckedData& checked) {
-  const Page& page = *request.page;
-  const std::string data_path = report::platform::printable(request.data_file_path);
-  // A pipe is not waited for: it is refused as soon as it is open.
-  report::OpenedDataFile opened =
-      report::DataFile::open(request.data_file_path, report::platform::PipeWait::never);
-  if (!opened.file) return kept_because("cannot open " + data_path + because(opened.error) + kept);
-  report::DataFile& data = checked.data.emplace(std::move(*opened.file));
-  const report::platform::FileState& before = checked.before = data.state();
-  // Another name of the data file at the page's name is replaced by the
-  // page, which leaves the data file whole under its own names.
-  if (folder.names_file(page.name, data.identity()) &&
-      (before.names <= 1 || is_entry_of(folder, request.data_file_path, page.name))) {
-    return kept_because(data_path + " is " + folder.path_of(page.name) + " itself" + kept);
-  }
-  // A pipe or a device can neither be checked for a whole, unchanging file
-  // nor be known to end.
-  if (!before.regular) return kept_because(data_path + " is not a regular file" + kept);
-  // The version looked at ends where the file ended then.
-  data.read_no_further_than(before.size);
-  if (data.holds_byte_at(before.size)) {
-    // Grown since, or a file whose size says nothing of what it holds.
-    const report::platform::FileState now = data.state();
-    if (now == before) {
-      return kept_because(
-          data_path + " holds more than its size says (" + std::to_string(before.size) +
-          " bytes), as the files of /proc do: no whole version of it can be told" + kept);
-    }
-    return unsettled(now, request.settle_time).value_or(changed());
-  }
-  if (auto young = unsettled(before, request.settle_time)) return young;
-  // Cut as its first bytes were read, the file is read again.
-  if (data.first_bytes(layout::bytes_telling_the_layout).size() <
-          std::min<unsigned long long>(before.size, layout::bytes_telling_the_layout) &&
-      !data.read_failed()) {
-    return changed();
-  }
-  const DataCheck check = page.data->check({data, before, data_path, request.other_data_file_path});
-  if (check.problem) return kept_because(*check.problem + kept);
-  checked.records = check.records;
-  if (notes_apart(request)) {
-    request.notes->note_every_record(data, check.records->record_size, request.filter);
-    if (data.read_failed()) {
-      return kept_because("cannot read " + data_path + because(data.read_error()) + kept);
-    }
-  }
-  // After the notes' own reading, every record (the last ones of them all
-  // when the page shows those alone) is read again from the start.
-  if (request.last_records > 0 || notes_apart(request)) {
-    const unsigned long long shown = request.last_records > 0 ? request.last_records : ~0ULL;
-    if (const auto failure =
-            data.skip_to_last_records(shown, check.records->record_size, request.filter)) {
-      return kept_because("cannot take the last " + std::string(page.data->record_noun) + " of " +
-                          data_path + because(*failure) + kept);
-    }
-  }
-  return std::nullopt;
-}
+ private:
+  const ReadingHook& hook_;
+  const Path& path_;
+  report::RecordFilter* then_;
+  bool called_ = false;
+};
+
+// A data file's first reading, and what it made: the page in its new file,
+// or what the reading found the file to be when it makes no page, either
+// to be confirmed by a second reading.
+struct Prepared {
+  std::optional<report::DataFile> data;
+  report::platform::FileState before;  // as it was first looked at
+  report::ReadTrace trace;             // every byte the first reading took
+  std::optional<std::string> refusal;  // why the file makes no page, as read
+  std::optional<NewFile> new_file;
+  std::optional<report::PageWriter> writer;
+  std::optional<HookAtFirstRecord> hook_filter;
+};
+
+// What a first reading came to: a reason the page is kept whatever the
+// file holds, a reading to confirm, or neither: the file changed as it was
+// read, and is read again.
+struct FirstReading {
+  std::optional<Problem> problem;
+  std::unique_ptr<Prepared> prepared;
+};
+
+FirstReading kept_because(std::string reason) { return {Problem{std::move(reason)}, nullptr}; }
 
 // Creates the new file the page is written to, under a name no file had.
-std::optional<Reading> create_new_file(const WebFolder& folder, const Page& page,
-                                       const std::string& kept, std::optional<NewFile>& new_file) {
+std::optional<Problem> create_new_file(const WebFolder& folder, const Page& page,
+                                       std::optional<NewFile>& new_file) {
   constexpr int name_tries = 8;
-  for (int attempt = 1; attempt <= name_tries; ++attempt) {
+  for (int attempt = 1;; ++attempt) {
     std::string name = new_file_name(page.name);
     report::platform::Opened created = folder.create_new(name);
     if (created.file.is_open()) {
@@ -245,143 +203,193 @@ std::optional<Reading> create_new_file(const WebFolder& folder, const Page& page
       return std::nullopt;
     }
     if (attempt == name_tries || !name_was_taken(created.error)) {
-      return kept_because("cannot create a new page in " + folder.path() + because(created.error) +
-                          kept);
+      return Problem{"cannot create a new page in " + folder.path() + because(created.error)};
     }
   }
-  return std::nullopt;
 }
 
-// Whether the data file is still the version looked at: neither cut,
-// rewritten nor replaced while it was read, so that the page is wholly made
-// of that version.
-bool still_as_looked_at(const PublishRequest& request, const CheckedData& checked) {
-  const report::DataFile& data = *checked.data;
-  return data.state() == checked.before && data.position() == checked.before.size &&
-         report::platform::same_file(report::platform::identity_at(request.data_file_path),
-                                     data.identity());
-}
-
-// Renames the new file, written whole, over the page `page_name`.
-Reading give_its_name(const WebFolder& folder, NewFile& new_file, const report::PageWriter& page,
-                      const std::string& page_name, const std::string& kept) {
-  ErrorCode error = 0;
-  if (!new_file.publish_as(page.file(), page_name, error)) {
-    if (!folder.names_file(new_file.name(), page.file().identity())) {
-      return kept_because("the new page " + folder.path_of(new_file.name()) +
-                          " was moved or replaced by another process" + kept);
-    }
-    return kept_because("cannot replace " + folder.path_of(page_name) + because(error) + kept);
-  }
-  // Another account that may write the folder can replace the page at any
-  // moment; a run says so when it sees it, rather than claim the page.
-  if (!folder.names_file(page_name, page.file().identity())) {
-    return kept_because(folder.path_of(page_name) +
-                        " was replaced by another process as it was published");
-  }
-  return {};
-}
-
-// Gives the written page its name, unless the data file changed meanwhile.
-Reading publish_if_settled(const WebFolder& folder, const PublishRequest& request,
-                           CheckedData& checked, const MarkedUserRecords& marked_users,
-                           NewFile& new_file, const report::PageWriter& page,
-                           const std::string& kept) {
-  const std::string data_path = report::platform::printable(request.data_file_path);
-  const layout::Layout& records = *checked.records;
-  if (!still_as_looked_at(request, checked)) return changed();
-  if (marked_users.unmarked() > 0) {
-    return kept_because(data_path +
-                        " is not wholly a user file of this BBS: the length mark its first record "
-                        "carries is missing from " +
-                        std::to_string(marked_users.unmarked()) + " of its " +
-                        std::to_string(records.record_size) + "-byte records" + kept);
-  }
-  if (request.learning != nullptr) request.learning->whole = true;
-  // Read and checked: let go of it before the page takes a name, which may
-  // be another link to it (a link of an open file cannot always be replaced
-  // on Windows).
-  checked.data->close();
-  return give_its_name(folder, new_file, page, request.page->name, kept);
-}
-
-// One reading of the data file into a new page, published when the file had
-// settled before it and stayed as it was throughout.
-Reading publish_reading(const WebFolder& folder, const PublishRequest& request) {
+// Opens the data file, looks at it and reads it into a new page: the first
+// of its two readings.
+FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
+                        const ReadingHook& hook) {
   const Page& page = *request.page;
-  const std::string kept = "; " + kept_or_not(folder, page.name);
+  const std::string data_path = report::platform::printable(request.data_file_path);
   if (request.learning != nullptr) start_learning(*request.learning);
   if (request.notes != nullptr) request.notes->start_over();
-  CheckedData checked;
-  if (auto unfit = open_and_check(folder, request, kept, checked)) return std::move(*unfit);
-  std::optional<NewFile> new_file;
-  if (auto failed = create_new_file(folder, page, kept, new_file)) return std::move(*failed);
-
-  report::PageWriter writer(new_file->take_file());
+  auto prepared = std::make_unique<Prepared>();
+  // A pipe is not waited for: it is refused as soon as it is open.
+  report::OpenedDataFile opened =
+      report::DataFile::open(request.data_file_path, report::platform::PipeWait::never);
+  if (!opened.file) return kept_because("cannot open " + data_path + because(opened.error));
+  report::DataFile& data = prepared->data.emplace(std::move(*opened.file));
+  data.trace_into(&prepared->trace);
+  const report::platform::FileState& before = prepared->before = data.state();
+  // Another name of the data file at the page's name is replaced by the
+  // page, which leaves the data file whole under its own names.
+  if (folder.names_file(page.name, data.identity()) &&
+      (before.names <= 1 || is_entry_of(folder, request.data_file_path, page.name))) {
+    return kept_because(data_path + " is " + folder.path_of(page.name) + " itself");
+  }
+  // A pipe or a device can neither be read twice nor be known to end.
+  if (!before.regular) return kept_because(data_path + " is not a regular file");
+  if (report::platform::size_made_up(data.file())) {
+    return kept_because(data_path +
+                        " is made by the system as it is read, as the files of /proc and /sys "
+                        "are: its size says nothing of what it holds, and no whole version of it "
+                        "can be told");
+  }
+  if (hook) hook(ReadingStep::after_first_look, request.data_file_path);
+  // The version looked at ends where the file ended then.
+  data.read_no_further_than(before.size);
+  if (data.holds_byte_at(before.size)) {
+    // Grown since, or a file whose size says nothing of what it holds.
+    if (data.state() == before) {
+      return kept_because(data_path + " holds more than its size says (" +
+                          std::to_string(before.size) +
+                          " bytes): no whole version of it can be told");
+    }
+    return {};
+  }
+  const DataCheck check = page.data->check({data, before, data_path, request.other_data_file_path});
+  // What the file is, as this reading found it: said once a second reading
+  // found the same.
+  if (check.problem) {
+    prepared->refusal = check.problem;
+    return {std::nullopt, std::move(prepared)};
+  }
+  const layout::Layout& records = *check.records;
+  report::RecordFilter* filter = request.filter;
+  if (hook) filter = &prepared->hook_filter.emplace(hook, request.data_file_path, filter);
+  const bool notes_first = notes_apart(request);
+  if (notes_first) {
+    request.notes->note_every_record(data, records.record_size, filter);
+    if (data.read_failed()) return kept_because("cannot read " + data_path + because(data.read_error()));
+  }
+  // After the notes' own reading, every record (the last ones of them all
+  // when the page shows those alone) is read again from the start.
+  if (request.last_records > 0 || notes_first) {
+    const unsigned long long shown = request.last_records > 0 ? request.last_records : ~0ULL;
+    if (const auto failure = data.skip_to_last_records(shown, records.record_size, filter)) {
+      return kept_because("cannot take the last " + std::string(page.data->record_noun) + " of " +
+                          data_path + because(*failure));
+    }
+  }
+  if (auto failed = create_new_file(folder, page, prepared->new_file)) return {std::move(failed), nullptr};
+  report::PageWriter& writer = prepared->writer.emplace(prepared->new_file->take_file());
   if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
-  report::DataFile& data = *checked.data;
+  writer.stamp_with(request.now);
   // Noted as the page reads them, unless noted already, every one.
-  report::RecordFilter* shown = request.filter;
-  if (request.notes != nullptr && !notes_apart(request)) {
-    shown = &request.notes->noting(request.filter);
-  }
-  MarkedUserRecords marked_users(*checked.records, shown);
-  page.write_page(data, writer, checked.records->record_size,
+  report::RecordFilter* shown = filter;
+  if (request.notes != nullptr && !notes_first) shown = &request.notes->noting(filter);
+  MarkedUserRecords marked_users(records, shown);
+  page.write_page(data, writer, records.record_size,
                   page.data->every_record_marked ? &marked_users : shown);
-  if (data.read_failed()) {
-    return kept_because("cannot read " + report::platform::printable(request.data_file_path) +
-                        because(data.read_error()) + kept);
-  }
+  if (data.read_failed()) return kept_because("cannot read " + data_path + because(data.read_error()));
   if (!writer.flush_all()) {
-    return kept_because("cannot write " + folder.path_of(new_file->name()) +
-                        because(writer.write_error()) + kept);
+    return kept_because("cannot write " + folder.path_of(prepared->new_file->name()) +
+                        because(writer.write_error()));
   }
   // Kept only at the end, not copied as every record goes by.
   if (request.notes != nullptr && request.notes->last_records_kept() > 0) {
     if (const auto failure =
-            note_last_records(data, checked.records->record_size, request.filter, *request.notes)) {
+            note_last_records(data, records.record_size, request.filter, *request.notes)) {
       return kept_because("cannot read back the last " + std::string(page.data->record_noun) +
-                          " of " + report::platform::printable(request.data_file_path) +
-                          because(*failure) + kept);
+                          " of " + data_path + because(*failure));
     }
   }
-  return publish_if_settled(folder, request, checked, marked_users, *new_file, writer, kept);
+  // Ended before the size it had: cut as it was read.
+  if (data.position() != before.size) return {};
+  if (marked_users.unmarked() > 0) {
+    prepared->refusal = data_path +
+                        " is not wholly a user file of this BBS: the length mark its first record "
+                        "carries is missing from " +
+                        std::to_string(marked_users.unmarked()) + " of its " +
+                        std::to_string(records.record_size) + "-byte records";
+  }
+  return {std::nullopt, std::move(prepared)};
 }
 
-// Why a page was left after its data file never settled.
-std::string never_settled(const WebFolder& folder, const PublishRequest& request,
-                          const Reading& last, milliseconds waited) {
-  const std::string data_path = report::platform::printable(request.data_file_path);
-  const std::string kept = "; " + kept_or_not(folder, request.page->name);
-  if (last.stamped_ahead) {
-    return data_path + " was last changed ahead of this machine's clock, and was still ahead " +
-           "after " + said_as_wait(waited) + " (has the share it is on a clock of its own?)" + kept;
+// What the second reading of a data file came to.
+enum class Confirmed { same, changed, failed };
+
+// Reads again every byte the first reading took, through the same open
+// file, and looks at the file once more: the same only when the bytes are,
+// and the file at its path is still the file read, of the size and times it
+// had at the first look.
+Confirmed read_again(const PublishRequest& request, Prepared& prepared, const ReadingHook& hook,
+                     std::optional<Problem>& problem) {
+  report::DataFile& data = *prepared.data;
+  const report::RetakenDigest retaken = report::retake(data.file(), prepared.trace);
+  if (!retaken.digest) {
+    if (retaken.error == report::platform::file_cut_while_read) return Confirmed::changed;
+    problem = Problem{"cannot read " + report::platform::printable(request.data_file_path) +
+                      " again" + because(retaken.error)};
+    return Confirmed::failed;
   }
-  return data_path + " kept changing: it was never left alone for " +
-         said_as_wait(request.settle_time) + " within " + said_as_wait(waited) + kept;
+  if (hook) hook(ReadingStep::before_last_look, request.data_file_path);
+  if (*retaken.digest != prepared.trace.digest()) return Confirmed::changed;
+  if (data.state() != prepared.before) return Confirmed::changed;
+  if (!report::platform::same_file(report::platform::identity_at(request.data_file_path),
+                                   data.identity())) {
+    return Confirmed::changed;
+  }
+  return Confirmed::same;
 }
 
-// Writes a page made from the other pages' readings, and publishes it.
-std::optional<std::string> publish_from_readings(const WebFolder& folder,
-                                                 const PublishRequest& request) {
-  const Page& page = *request.page;
-  const std::string kept = "; " + kept_or_not(folder, page.name);
-  if (!request.readings_whole) {
-    return std::string(page.name) + " is made with the pages before it, and not all of them were " +
-           "published" + kept;
+// Renames the new file, written whole, over the page `page_name`.
+std::optional<Problem> give_its_name(const WebFolder& folder, NewFile& new_file,
+                                     const report::PageWriter& page, const std::string& page_name) {
+  ErrorCode error = 0;
+  if (!new_file.publish_as(page.file(), page_name, error)) {
+    if (!folder.names_file(new_file.name(), page.file().identity())) {
+      return Problem{"the new page " + folder.path_of(new_file.name()) +
+                     " was moved or replaced by another process"};
+    }
+    return Problem{"cannot replace " + folder.path_of(page_name) + because(error)};
   }
-  std::optional<NewFile> new_file;
-  if (auto failed = create_new_file(folder, page, kept, new_file)) return failed->problem;
-  // A page of some kilobytes: a buffer to match, not the listings' own.
-  constexpr std::size_t buffer_size = std::size_t{16} * 1024;
-  report::PageWriter writer(new_file->take_file(), buffer_size);
-  writer.convert_record_text(request.readings->code_page->to_utf8);
-  page.write_from_readings(writer, *request.readings);
-  if (!writer.flush_all()) {
-    return "cannot write " + folder.path_of(new_file->name()) + because(writer.write_error()) +
-           kept;
+  // Another account that may write the folder can replace the page at any
+  // moment; a run says so when it sees it, rather than claim the page.
+  if (!folder.names_file(page_name, page.file().identity())) {
+    return Problem{folder.path_of(page_name) + " was replaced by another process as it was published",
+                   false};
   }
-  return give_its_name(folder, *new_file, writer, page.name, kept).problem;
+  return std::nullopt;
+}
+
+// Publishes the page of a confirmed reading, or says what the file was
+// found to be.
+std::optional<Problem> publish_confirmed(const WebFolder& folder, const PublishRequest& request,
+                                         Prepared& prepared) {
+  if (prepared.refusal) return Problem{*prepared.refusal};
+  if (request.learning != nullptr) request.learning->whole = true;
+  // Read and checked: let go of it before the page takes a name, which may
+  // be another link to it (a link of an open file cannot always be replaced
+  // on Windows).
+  prepared.data->close();
+  return give_its_name(folder, *prepared.new_file, *prepared.writer, request.page->name);
+}
+
+// Why a page was left after its data file never read the same twice.
+Problem never_settled(const PublishRequest& request, milliseconds settle_time,
+                      milliseconds waited) {
+  return {report::platform::printable(request.data_file_path) +
+          " kept changing: it was never left alone for " + said_as_wait(settle_time) +
+          " within " + said_as_wait(waited)};
+}
+
+// Why a page that shows only the listed users' calls was not made: the page
+// that lists them was not published, for `why`.
+Problem without_the_listing(const PublishRequest& request, const PublishRequest& listing,
+                            const Problem& why) {
+  return {std::string(request.page->name) + " shows only the calls of the users on " +
+          listing.page->name + ", which was not published (" + why.reason + ")"};
+}
+
+// Removes what runs killed part way left of the page's new files.
+void tidy_up(const WebFolder& folder, const std::string& page_name) {
+  for (const std::string& name : folder.names_starting(new_name_start(page_name))) {
+    if (is_new_file_name(name, page_name)) folder.remove_if_abandoned(name);
+  }
 }
 
 }  // namespace
@@ -408,37 +416,128 @@ std::string said_as_wait(milliseconds wait) {
   return std::to_string(wait.count()) + " milliseconds";
 }
 
-std::optional<std::string> publish_page(const WebFolder& folder, const PublishRequest& request) {
-  const std::string page_name = request.page->name;
-  if (request.page->leaves_the_operators_own && folder.has(page_name) &&
-      !is_our_page(folder, page_name)) {
+std::vector<std::optional<std::string>> publish_listings(const WebFolder& folder,
+                                                         std::span<const PublishRequest> requests,
+                                                         milliseconds settle_time,
+                                                         const ReadingHook& hook) {
+  const std::size_t count = requests.size();
+  // The page that learns the names the others' need, if any.
+  const auto learner_at = std::find_if(requests.begin(), requests.end(),
+                                       [](const PublishRequest& r) { return r.learning != nullptr; });
+  const PublishRequest* learner = learner_at != requests.end() ? &*learner_at : nullptr;
+  const std::size_t learner_index = static_cast<std::size_t>(learner_at - requests.begin());
+  std::vector<std::optional<Problem>> problems(count);
+  std::vector<bool> done(count, false);
+  for (const PublishRequest& request : requests) tidy_up(folder, request.page->name);
+
+  // The names are whole once the learner's page was published from a
+  // confirmed reading; a learner done otherwise leaves them unknown.
+  const auto names_unknown = [&] { return learner == nullptr || !learner->learning->whole; };
+  const milliseconds bound = settle_time * settle_times_waited;
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 1;; ++round) {
+    std::vector<std::unique_ptr<Prepared>> prepared(count);
+    for (std::size_t at = 0; at < count; ++at) {
+      const PublishRequest& request = requests[at];
+      if (done[at]) continue;
+      if (request.needs_the_names && learner != nullptr && names_unknown()) {
+        if (done[learner_index]) {
+          problems[at] = without_the_listing(request, *learner, *problems[learner_index]);
+          done[at] = true;
+          continue;
+        }
+        // Its names come from the learner's reading of this round.
+        if (prepared[learner_index] == nullptr) continue;
+      }
+      FirstReading first = read_first(folder, request, hook);
+      if (first.problem) {
+        problems[at] = std::move(first.problem);
+        done[at] = true;
+      }
+      prepared[at] = std::move(first.prepared);
+    }
+    // One wait for every file read, at least the settle time after each
+    // first reading ended.
+    if (std::any_of(prepared.begin(), prepared.end(), [](const auto& p) { return p != nullptr; })) {
+      if (hook) {
+        for (std::size_t at = 0; at < count; ++at) {
+          if (prepared[at]) hook(ReadingStep::between_readings, requests[at].data_file_path);
+        }
+      }
+      report::platform::pause(static_cast<unsigned>(settle_time.count()));
+    }
+    std::vector<bool> same(count, false);
+    for (std::size_t at = 0; at < count; ++at) {
+      if (prepared[at] == nullptr) continue;
+      const Confirmed confirmed = read_again(requests[at], *prepared[at], hook, problems[at]);
+      same[at] = confirmed == Confirmed::same;
+      if (confirmed == Confirmed::failed) done[at] = true;
+    }
+    for (std::size_t at = 0; at < count; ++at) {
+      if (!same[at]) continue;
+      const PublishRequest& request = requests[at];
+      // Made with names of a reading that did not hold: made again.
+      if (request.needs_the_names && learner != nullptr && !done[learner_index] &&
+          !same[learner_index]) {
+        continue;
+      }
+      if (request.needs_the_names && learner != nullptr && names_unknown()) {
+        problems[at] = without_the_listing(request, *learner, *problems[learner_index]);
+      } else {
+        problems[at] = publish_confirmed(folder, request, *prepared[at]);
+      }
+      done[at] = true;
+    }
+    if (std::all_of(done.begin(), done.end(), [](bool d) { return d; })) break;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (round >= fewest_rounds && waited + settle_time > bound) {
+      for (std::size_t at = 0; at < count; ++at) {
+        if (done[at]) continue;
+        const PublishRequest& request = requests[at];
+        problems[at] = request.needs_the_names && learner != nullptr && names_unknown() &&
+                               done[learner_index] && problems[learner_index]
+                           ? without_the_listing(request, *learner, *problems[learner_index])
+                           : never_settled(request, settle_time, bound);
+        done[at] = true;
+      }
+      break;
+    }
+  }
+  std::vector<std::optional<std::string>> said_of(count);
+  for (std::size_t at = 0; at < count; ++at) {
+    if (problems[at]) said_of[at] = said(folder, requests[at].page->name, *problems[at]);
+  }
+  return said_of;
+}
+
+std::optional<std::string> publish_from_readings(const WebFolder& folder, const Page& page,
+                                                 const PageReadings& readings,
+                                                 bool readings_whole) {
+  const std::string page_name = page.name;
+  if (page.leaves_the_operators_own && folder.has(page_name) && !is_our_page(folder, page_name)) {
     return std::nullopt;
   }
-  for (const std::string& name : folder.names_starting(new_name_start(page_name))) {
-    if (is_new_file_name(name, page_name)) folder.remove_if_abandoned(name);
+  tidy_up(folder, page_name);
+  if (!readings_whole) {
+    return said(folder, page_name,
+                {page_name + " is made with the pages before it, and not all of them were "
+                             "published"});
   }
-  if (request.page->write_from_readings != nullptr) return publish_from_readings(folder, request);
-  // A file is read again while it changes, within the bound; a few readings
-  // at least, however short the settle time.
-  const milliseconds bound = request.settle_time * settle_times_waited;
-  constexpr int fewest_readings = 5;
-  const auto start = std::chrono::steady_clock::now();
-  for (int reading = 1;; ++reading) {
-    const Reading outcome = publish_reading(folder, request);
-    if (!outcome.read_again) return outcome.problem;
-    const auto waited = std::chrono::steady_clock::now() - start;
-    // A file that cannot settle within the bound is left at once; one that
-    // changed as it was read gets a few readings.
-    const bool young = outcome.settles_in > nanoseconds(0);
-    if (waited + outcome.settles_in > bound && (young || reading >= fewest_readings)) {
-      return never_settled(folder, request, outcome, bound);
-    }
-    // Changed with no newer stamp (another file moved to its name): a
-    // moment's pause rather than a busy loop.
-    const auto pause = young ? std::chrono::ceil<milliseconds>(outcome.settles_in)
-                             : request.settle_time / settle_times_waited;
-    report::platform::pause(static_cast<unsigned>(std::min(pause, bound).count()));
+  std::optional<NewFile> new_file;
+  if (auto failed = create_new_file(folder, page, new_file)) return said(folder, page_name, *failed);
+  // A page of some kilobytes: a buffer to match, not the listings' own.
+  constexpr std::size_t buffer_size = std::size_t{16} * 1024;
+  report::PageWriter writer(new_file->take_file(), buffer_size);
+  writer.convert_record_text(readings.code_page->to_utf8);
+  page.write_from_readings(writer, readings);
+  if (!writer.flush_all()) {
+    return said(folder, page_name,
+                {"cannot write " + folder.path_of(new_file->name()) + because(writer.write_error())});
   }
+  if (auto failed = give_its_name(folder, *new_file, writer, page_name)) {
+    return said(folder, page_name, *failed);
+  }
+  return std::nullopt;
 }
 
 }  // namespace publish

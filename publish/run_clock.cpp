@@ -1,7 +1,6 @@
 // The run's reading of the clock.
 #include "run_clock.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -18,7 +17,14 @@ std::optional<int> number_at(std::string_view text, std::size_t at, std::size_t 
   return value;
 }
 
-// "YYYY-MM-DD HH:MM:SS" as a local time, its fields in their ranges.
+int days_in_month(int year, int month) {
+  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+}  // namespace
+
 std::optional<report::platform::LocalTime> parsed_moment(std::string_view text) {
   constexpr std::string_view form = "0000-00-00 00:00:00";
   if (text.size() != form.size()) return std::nullopt;
@@ -32,19 +38,15 @@ std::optional<report::platform::LocalTime> parsed_moment(std::string_view text) 
   const auto minute = number_at(text, 14, 2);
   const auto second = number_at(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 ||
-      *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 59) {
+      *day < 1 || *day > days_in_month(*year, *month) || *hour > 23 || *minute > 59 ||
+      *second > 59) {
     return std::nullopt;
   }
   return report::platform::LocalTime{*year, *month, *day, *hour, *minute, *second};
 }
 
-}  // namespace
-
-report::platform::LocalTime run_clock() {
-  if (const char* set = std::getenv("QUORIX_NOW")) {
-    if (const auto moment = parsed_moment(set)) return *moment;
-  }
-  return report::platform::read_local_clock();
+report::platform::LocalTime run_moment(const std::optional<report::platform::LocalTime>& given) {
+  return given ? *given : report::platform::read_local_clock();
 }
 
 }  // namespace publish

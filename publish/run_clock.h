@@ -1,17 +1,21 @@
 // File: run_clock.h
 //
-// The run's one reading of the clock, which the front page is stamped with
-// and counts the recent calls against.
+// The run's one moment, which every page it makes is stamped with and the
+// front page counts the recent calls against.
 #pragma once
+
+#include <optional>
+#include <string_view>
 
 #include "platform.h"
 
 namespace publish {
 
-// The local clock, or the moment the environment variable QUORIX_NOW sets
-// as "YYYY-MM-DD HH:MM:SS" (local time), so that tests of every build, the
-// cross-built ones under an emulator included, see a page of a known day.
-// A value of another form is not used.
-report::platform::LocalTime run_clock();
+// "YYYY-MM-DD HH:MM:SS" (local time), the form of --now, its fields in their
+// ranges; nothing for any other text.
+std::optional<report::platform::LocalTime> parsed_moment(std::string_view text);
+
+// The moment given (--now), or one reading of the local clock.
+report::platform::LocalTime run_moment(const std::optional<report::platform::LocalTime>& given);
 
 }  // namespace publish

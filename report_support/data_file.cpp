@@ -32,6 +32,7 @@ bool DataFile::read_more(std::size_t at) {
     return false;
   }
   block_used_ = at + static_cast<std::size_t>(got);
+  if (trace_ != nullptr) trace_->add(position_, block_.get() + at, static_cast<std::size_t>(got));
   position_ += static_cast<unsigned long long>(got);
   return true;
 }
@@ -99,6 +100,7 @@ std::optional<platform::ErrorCode> DataFile::skip_to_last_records(unsigned long 
       const long long got = platform::read_at(file_, block.get(), bytes, first * record_size);
       if (got < 0) return platform::last_error();
       if (got != static_cast<long long>(bytes)) return platform::file_cut_while_read;
+      if (trace_ != nullptr) trace_->add(first * record_size, block.get(), bytes);
       for (unsigned long long at = end; at > first && found < count; --at) {
         const std::size_t offset = static_cast<std::size_t>(at - 1 - first) * record_size;
         if (filter->shows({block.get() + offset, record_size}) && ++found == count) {

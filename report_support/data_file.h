@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "read_trace.h"
 #include "record_filter.h"
 
 namespace report {
@@ -92,6 +93,13 @@ class DataFile {
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
 
+  // Notes every byte read from here on into `trace` (null: none), so that
+  // a later reading can take the same bytes again and compare.
+  void trace_into(ReadTrace* trace) { trace_ = trace; }
+
+  // The open file, to read again by offset.
+  const platform::File& file() const { return file_; }
+
   // Closes the file; reading a finished listing has no use for its result.
   void close() { (void)file_.close(); }
 
@@ -112,6 +120,7 @@ class DataFile {
   unsigned long long position_ = 0;
   unsigned long long end_ = ~0ull;         // read_no_further_than's limit
   std::vector<unsigned char> straddling_;  // a record the block ends inside
+  ReadTrace* trace_ = nullptr;
 };
 
 // What DataFile::open gives: the file, or why not.

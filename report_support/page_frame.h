@@ -24,8 +24,9 @@ inline constexpr std::string_view page_notice = "Made with QUORIX 1.0";
 void write_page_open(PageWriter& page, std::string_view section_title,
                      const platform::LocalTime& now);
 
-// The same, stamped with one reading of the local clock, so the date and
-// the time always belong to the same instant.
+// The same, stamped with the page's own moment (PageWriter::stamp_with), or
+// else one reading of the local clock, so the date and the time always
+// belong to the same instant.
 void write_page_open(PageWriter& page, std::string_view section_title);
 
 enum class PageNotice { without, with };

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cell_scan.h"
@@ -223,6 +224,11 @@ class PageWriter {
   void convert_record_text(const Utf8Table& table) { to_utf8_ = &table; }
   bool writes_utf8() const { return to_utf8_ != nullptr; }
 
+  // The moment the page's heading carries, when it is not the clock's at
+  // the heading (a run of pages that all carry one moment).
+  void stamp_with(const platform::LocalTime& moment) { stamp_ = moment; }
+  const std::optional<platform::LocalTime>& stamp() const { return stamp_; }
+
   // Lets `write` write a piece of at most `longest` bytes through a
   // BoundedWriter, straight into the buffer when it has room. Rows are
   // written this way by report::write_row, which works out `longest`.
@@ -288,6 +294,7 @@ class PageWriter {
   bool failed_ = false;
   platform::ErrorCode write_error_ = 0;
   const Utf8Table* to_utf8_ = nullptr;
+  std::optional<platform::LocalTime> stamp_;
   std::unique_ptr<char[]> scratch_;
   std::size_t scratch_size_ = 0;
   bool in_scratch_ = false;

@@ -191,14 +191,10 @@ struct FileState {
 };
 FileState state_of(const File& file);
 
-// How long ago, by this machine's clock, `state`'s file was last changed
-// (negative when its stamp is ahead of the clock, as a share's may be).
-std::chrono::nanoseconds change_age(const FileState& state);
-
-// Whether `state`'s change stamp falls on a whole second, as the stamps of
-// a coarse clock do (FAT keeps two seconds, many network shares one): such
-// a stamp may be up to two seconds older than the change it marks.
-bool change_stamped_coarsely(const FileState& state);
+// Whether the system makes up `file`'s size rather than keeping it: a file
+// of /proc, /sys and the like, whose bytes are made as they are read, so
+// that no whole version of it can be told.
+bool size_made_up(const File& file);
 
 // The file `path` leads to now, links followed; not known when none.
 FileIdentity identity_at(const Path& path);

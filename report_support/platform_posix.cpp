@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "platform.h"
@@ -131,14 +135,31 @@ FileState state_of(const File& file) {
           static_cast<unsigned long long>(status.st_nlink)};
 }
 
-std::chrono::nanoseconds change_age(const FileState& state) {
-  timespec now{};
-  (void)::clock_gettime(CLOCK_REALTIME, &now);
-  return std::chrono::nanoseconds(static_cast<long long>(nanoseconds(now)) -
-                                  static_cast<long long>(state.changed));
+bool size_made_up(const File& file) {
+#ifdef __linux__
+  // The file systems whose files the kernel makes as they are read.
+  constexpr unsigned long made_up[] = {
+      0x9fa0,      // proc
+      0x62656572,  // sysfs
+      0x64626720,  // debugfs
+      0x74726163,  // tracefs
+      0x73636673,  // securityfs
+      0x27e0eb,    // cgroup
+      0x63677270,  // cgroup2
+      0x62656570,  // configfs
+      0xcafe4a11,  // bpf
+      0x6165676c,  // pstore
+      0xde5e81e4,  // efivarfs
+  };
+  struct statfs system {};
+  if (::fstatfs(descriptor(file), &system) != 0) return false;
+  const auto type = static_cast<unsigned long>(system.f_type);
+  return std::find(std::begin(made_up), std::end(made_up), type) != std::end(made_up);
+#else
+  (void)file;
+  return false;
+#endif
 }
-
-bool change_stamped_coarsely(const FileState& state) { return state.changed % 1000000000u == 0; }
 
 FileIdentity identity_at(const Path& path) {
   struct stat status {};

@@ -161,21 +161,8 @@ FileState state_of(const File& file) {
       information.nNumberOfLinks};
 }
 
-// File times count 100-nanosecond steps.
-constexpr std::uint64_t file_time_steps_per_second = 10'000'000;
-
-std::chrono::nanoseconds change_age(const FileState& state) {
-  FILETIME now{};
-  GetSystemTimePreciseAsFileTime(&now);
-  const std::uint64_t steps =
-      (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  return std::chrono::nanoseconds(
-      (static_cast<long long>(steps) - static_cast<long long>(state.changed)) * 100);
-}
-
-bool change_stamped_coarsely(const FileState& state) {
-  return state.changed % file_time_steps_per_second == 0;
-}
+// Windows has no such file systems.
+bool size_made_up(const File& /*file*/) { return false; }
 
 FileIdentity identity_at(const Path& path) {
   // No access asked: only what the file is, which even a file in use gives.

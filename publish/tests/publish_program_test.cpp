@@ -43,8 +43,8 @@ const std::string caltrix = testing_support::program_path("CALTRIX_PROGRAM", CAL
 constexpr char run_lock_name[] = ".quorix-publish.lock";
 
 // The tests write their data files the moment before a run: a data file
-// is taken as settled at once, unless a test says otherwise.
-constexpr char settled_at_once[] = "QUORIX_SETTLE_MS=0";
+// is read again at once, unless a test says otherwise.
+constexpr char settled_at_once[] = "--settle-time=0";
 
 constexpr int kept_status = 1;
 constexpr int usage_status = 2;
@@ -123,9 +123,9 @@ class PublishProgram : public testing::Test {
                                       testing_support::RunOptions run_options = {}) {
     options.insert(options.end(), operands.begin(), operands.end());
     run_options.error_file = errors;
-    if (std::none_of(run_options.environment.begin(), run_options.environment.end(),
-                     [](const std::string& set) { return set.starts_with("QUORIX_SETTLE_MS="); })) {
-      run_options.environment.emplace_back(settled_at_once);
+    if (std::none_of(options.begin(), options.end(),
+                     [](const std::string& option) { return option.starts_with("--settle-time"); })) {
+      options.insert(options.begin(), settled_at_once);
     }
     return run_program(publisher, options, run_options);
   }
@@ -402,7 +402,8 @@ TEST_F(PublishProgram, WithoutTheUserFileNoCallsAreShown) {
   EXPECT_EQ(run.exit_status, kept_status);
   const std::string said = read_file(errors);
   EXPECT_NE(said.find("cannot open " + folder / "missing.bbs"), std::string::npos) << said;
-  EXPECT_NE(said.find("cannot tell whose calls to show without a whole, settled reading of " +
+  EXPECT_NE(said.find("callers.htm shows only the calls of the users on user.htm, which was not "
+                      "published (cannot open " +
                       folder / "missing.bbs"),
             std::string::npos)
       << said;
@@ -699,6 +700,7 @@ TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
     const auto run = publish(
         {"--calls", "3"}, {users, calls, web},
         {.environment = {"LD_PRELOAD=" FAULT_SHIM, std::string("QUORIX_PREAD_FAULT=") + c.fault,
+                         "QUORIX_PREAD_FAULT_FILE=" + calls,
                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
     EXPECT_EQ(run.exit_status, kept_status);
     EXPECT_EQ(read_file(errors),
@@ -731,10 +733,9 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
     loopers.emplace_back([&, loop] {
       for (int run = 0; run < runs; ++run) {
         results[static_cast<std::size_t>(loop)].push_back(
-            run_program(publisher, {users, calls, web},
+            run_program(publisher, {settled_at_once, users, calls, web},
                         {.error_file = folder / ("errors" + std::to_string(loop) + ".txt"),
-                         .error_appends = true,
-                         .environment = {settled_at_once}}));
+                         .error_appends = true}));
       }
     });
   }
@@ -798,7 +799,7 @@ TEST_F(PublishProgram, OnlyThePublishingAccountHoldsTheRunLock) {
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   ASSERT_EQ(::ftruncate(holder, 0), 0);
   ASSERT_EQ(::pwrite(holder, "4242\n", 5, 0), 5);
-  run = publish({}, {users, calls, web}, {.environment = {"QUORIX_LOCK_WAIT_MS=300"}});
+  run = publish({"--lock-wait=0.3"}, {users, calls, web});
   ::close(holder);
   EXPECT_EQ(run.exit_status, kept_status);
   EXPECT_NE(read_file(errors).find("another run has been publishing into " + web +
@@ -1077,7 +1078,7 @@ TEST_F(PublishProgram, AUserFileWhoseRecordsAreNotAllMarkedIsNotPublished) {
 // The front page
 
 // The run's moment, fixed: the day after the bundled samples' newest call.
-constexpr char run_moment[] = "QUORIX_NOW=1998-06-16 12:00:00";
+constexpr char run_moment[] = "--now=1998-06-16 12:00:00";
 const std::string our_generator_line = "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">";
 
 // The value of the front page's number `id`, as its cell shows it.
@@ -1090,9 +1091,8 @@ std::string number_shown(const std::string& page, const std::string& id) {
 
 // The bundled samples' front page, byte for byte, on a fixed day.
 TEST_F(PublishProgram, TheFrontPageOfTheSamplesIsAsExpected) {
-  const auto run = publish({"--board", "The Sample Board"},
-                           {SAMPLE_DATA "/user.bbs", SAMPLE_DATA "/callers.bbs", web},
-                           {.environment = {run_moment}});
+  const auto run = publish({"--board", "The Sample Board", run_moment},
+                           {SAMPLE_DATA "/user.bbs", SAMPLE_DATA "/callers.bbs", web});
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
   EXPECT_EQ(read_file(errors), "");
   EXPECT_EQ(read_file(web + "/index.htm"), read_file(EXPECTED_FRONT_PAGE));
@@ -1139,7 +1139,9 @@ TEST_F(PublishProgram, TheFrontPageCountsEveryCallOfAListedUser) {
   std::string every_listed_call_page;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
-    const auto run = publish(c.options, {users, calls, web}, {.environment = {run_moment}});
+    std::vector<std::string> options = c.options;
+    options.emplace_back(run_moment);
+    const auto run = publish(options, {users, calls, web});
     EXPECT_EQ(run.exit_status, 0) << read_file(errors);
     const std::string page = read_file(web + "/index.htm");
     EXPECT_EQ(number_shown(page, "users-listed"), c.users_listed);

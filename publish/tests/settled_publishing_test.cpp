@@ -53,10 +53,10 @@ constexpr int kept_status = 1;
 // millisecond; ten in the slowest), and above the longest a writer was seen
 // held up between two pieces on a busy machine (a quarter of a second), so
 // that no file in flux looks still.
-constexpr char in_flux_settle_ms[] = "1000";
+constexpr char in_flux_settle_time[] = "1";
 // The settle time of runs on files written before they start, or added to a
 // whole call at a time (whole at every moment).
-constexpr char short_settle_ms[] = "100";
+constexpr char short_settle_time[] = "0.1";
 // A guard only: a run that has not ended by then is killed, and fails.
 constexpr unsigned run_guard_seconds = 60;
 
@@ -309,24 +309,25 @@ class SettledPublishing : public testing::Test {
     }
   }
 
-  // Runs quorix-publish with the settle time `settle_ms` (none: its own);
+  // Runs quorix-publish with the settle time `settle_time`, in seconds
+  // (none: its own);
   // its standard error goes to `errors`. The front page, made from the two
   // listings' readings and kept with them, is tested apart.
   testing_support::ProgramRun publish(std::vector<std::string> options,
                                       const std::vector<std::string>& operands,
-                                      const char* settle_ms,
+                                      const char* settle_time,
                                       std::vector<std::string> environment = {}) {
     options.insert(options.begin(), "--no-front-page");
     options.insert(options.end(), operands.begin(), operands.end());
-    if (settle_ms != nullptr) environment.push_back(std::string("QUORIX_SETTLE_MS=") + settle_ms);
+    if (settle_time != nullptr) options.insert(options.begin(), std::string("--settle-time=") + settle_time);
     return run_program(publisher, options,
                        {.error_file = errors,
                         .time_limit = run_guard_seconds,
                         .environment = std::move(environment)});
   }
-  testing_support::ProgramRun publish_all(const char* settle_ms,
+  testing_support::ProgramRun publish_all(const char* settle_time,
                                           std::vector<std::string> options = {}) {
-    return publish(std::move(options), {users, calls, web}, settle_ms);
+    return publish(std::move(options), {users, calls, web}, settle_time);
   }
 
   // The page a report program makes of `data`, stamp masked.
@@ -397,7 +398,9 @@ class SettledPublishing : public testing::Test {
     if (all_users) {
       expect_published("callers.htm", published_page(caltrix, read_file(calls)));
     } else {
-      EXPECT_TRUE(said_in_one_line(said, {"cannot tell whose calls to show", "callers.htm kept"}))
+      EXPECT_TRUE(said_in_one_line(said, {"callers.htm shows only the calls of the users on "
+                                          "user.htm, which was not published (" + users,
+                                          "callers.htm kept"}))
           << said;
       expect_kept("callers.htm");
     }
@@ -445,7 +448,9 @@ class SettledPublishing : public testing::Test {
       EXPECT_EQ(written, users) << "a user file left still was not published: " << said;
       EXPECT_TRUE(said_in_one_line(said, {users + " kept changing", "user.htm kept"})) << said;
       EXPECT_TRUE(calls_kept) << "calls published with no User Listing made";
-      EXPECT_TRUE(said_in_one_line(said, {"cannot tell whose calls to show", "callers.htm kept"}))
+      EXPECT_TRUE(said_in_one_line(said, {"callers.htm shows only the calls of the users on "
+                                          "user.htm, which was not published (" + users,
+                                          "callers.htm kept"}))
           << said;
     } else {
       const std::string page = mask_stamp(user_page);
@@ -535,7 +540,7 @@ TEST_P(WhileAWriterWrites, EveryPagePublishedIsOfOneWholeVersion) {
     }
     const std::string log_before = read_file(calls);
     Writer writer(arguments);
-    const auto run = publish_all(in_flux_settle_ms);
+    const auto run = publish_all(in_flux_settle_time);
     EXPECT_TRUE(writer.finished());
     expect_whole_versions_or_kept(run, w.writes_calls ? calls : users, log_before);
   }
@@ -553,7 +558,6 @@ INSTANTIATE_TEST_SUITE_P(Writers, WhileAWriterWrites, testing::ValuesIn(writers)
 // publishes both pages of the users as saved.
 TEST_F(SettledPublishing, AUserFileJustSavedIsPublishedOnceStill) {
   skip_where_writers_cannot_race();
-  ASSERT_EQ(::unsetenv("QUORIX_SETTLE_MS"), 0);
   put_yesterdays_pages();
   Writer writer({"rewrite", users, std::to_string(user_size), "10000", "0", version_file(0)});
   const auto run = publish({}, {users, calls, web}, nullptr);
@@ -573,7 +577,7 @@ TEST_F(SettledPublishing, AnEmptyUserFileKeepsThePages) {
     SCOPED_TRACE(all_users ? "--all-users" : "users left out");
     put_yesterdays_pages();
     const auto run =
-        publish_all(short_settle_ms, all_users ? std::vector<std::string>{"--all-users"}
+        publish_all(short_settle_time, all_users ? std::vector<std::string>{"--all-users"}
                                                : std::vector<std::string>{});
     const std::string said = read_file(errors);
     expect_messages_of_their_own(said);
@@ -621,7 +625,7 @@ TEST_F(SettledPublishing, WithoutAUserListingNoCallersLog) {
       }
       const auto run =
           publish(all_users ? std::vector<std::string>{"--all-users"} : std::vector<std::string>{},
-                  {users, calls, web}, short_settle_ms, environment);
+                  {users, calls, web}, short_settle_time, environment);
       const std::string said = read_file(errors);
       expect_messages_of_their_own(said);
       EXPECT_EQ(run.exit_status, kept_status) << said;
@@ -646,7 +650,7 @@ TEST_F(SettledPublishing, ALogThatNeverStopsGrowingCannotHoldARun) {
   write_file(next_calls, calls_from(100'000, 10));
   put_yesterdays_pages();
   Writer writer({"append", calls, std::to_string(call_size), "1000", "-1", next_calls});
-  const auto run = publish_all(short_settle_ms);
+  const auto run = publish_all(short_settle_time);
   writer.stop();
   expect_whole_versions_or_kept(run, calls, log_before);
 }
@@ -662,7 +666,7 @@ TEST_F(SettledPublishing, AUserFileLeftPartWrittenIsRefusedForWhatItHolds) {
   write_file(part, user_file_of_version(0).substr(0, 3 * call_size));
   put_yesterdays_pages();
   Writer writer({"copy", users, std::to_string(call_size), "10000", "0", part});
-  const auto run = publish_all(in_flux_settle_ms);
+  const auto run = publish_all(in_flux_settle_time);
   EXPECT_TRUE(writer.finished());
   const std::string said = read_file(errors);
   expect_messages_of_their_own(said);
@@ -672,7 +676,8 @@ TEST_F(SettledPublishing, AUserFileLeftPartWrittenIsRefusedForWhatItHolds) {
       {users + " holds 384 bytes, not a whole number of 460-byte user records", "user.htm kept"}))
       << said;
   EXPECT_EQ(said.find("wrong way round"), std::string::npos) << said;
-  EXPECT_TRUE(said_in_one_line(said, {"cannot tell whose calls to show", "callers.htm kept"}))
+  EXPECT_TRUE(said_in_one_line(said, {"callers.htm shows only the calls of the users on user.htm",
+                                      "callers.htm kept"}))
       << said;
   expect_kept("user.htm");
   expect_kept("callers.htm");
@@ -680,19 +685,25 @@ TEST_F(SettledPublishing, AUserFileLeftPartWrittenIsRefusedForWhatItHolds) {
 
 // A file whose size does not say what it holds (a file of /proc, size 0)
 // can never be read to a size seen before the reading: it is refused as
-// such, not taken for a file that kept changing.
-TEST_F(SettledPublishing, AFileHoldingMoreThanItsSizeSaysIsRefused) {
+// such at once, not taken for a file that kept changing.
+TEST_F(SettledPublishing, AFileTheSystemMakesAsItIsReadIsRefused) {
   if (testing_support::runs_windows_programs()) GTEST_SKIP() << "a file of Linux's /proc";
   put_yesterdays_pages();
-  const auto run = publish({}, {users, "/proc/self/environ", web}, short_settle_ms);
-  const std::string said = read_file(errors);
-  expect_messages_of_their_own(said);
-  EXPECT_EQ(run.exit_status, kept_status) << said;
-  EXPECT_TRUE(said_in_one_line(
-      said, {"/proc/self/environ", "holds more than its size says", "callers.htm kept"}))
-      << said;
-  expect_kept("callers.htm");
-  expect_published("user.htm", users_page(1));
+  // Of /proc its size is 0, of /sys a page whatever it holds.
+  for (const char* made_up : {"/proc/self/environ", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(made_up);
+    if (!fs::exists(made_up)) continue;
+    put_yesterdays_pages();
+    const auto run = publish({}, {users, made_up, web}, in_flux_settle_time);
+    const std::string said = read_file(errors);
+    expect_messages_of_their_own(said);
+    EXPECT_EQ(run.exit_status, kept_status) << said;
+    EXPECT_TRUE(said_in_one_line(
+        said, {made_up, "is made by the system as it is read", "callers.htm kept"}))
+        << said;
+    expect_kept("callers.htm");
+    expect_published("user.htm", users_page(1));
+  }
 }
 
 }  // namespace

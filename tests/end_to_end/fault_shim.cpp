@@ -13,7 +13,8 @@
 // - with QUORIX_PREAD_FAULT set to "cut", every pread of a file whose name
 //   ends in ".bbs" finds its end where it was asked to start, as when the
 //   file was cut after its size was taken; set to EIO, every such pread fails
-//   with that error.
+//   with that error; with QUORIX_PREAD_FAULT_FILE set, only preads of that
+//   file meet the fault.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -155,7 +156,10 @@ const auto real_pread = reinterpret_cast<Pread>(::dlsym(RTLD_NEXT, "pread64"));
 
 // The programs are built with 64-bit file offsets: their pread is pread64.
 extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
-  if (pread_fault() == 0 || !is_data_file(fd)) return real_pread(fd, buffer, size, offset);
+  const char* only = std::getenv("QUORIX_PREAD_FAULT_FILE");
+  if (pread_fault() == 0 || !is_data_file(fd) || (only != nullptr && path_of(fd) != only)) {
+    return real_pread(fd, buffer, size, offset);
+  }
   if (pread_fault() < 0) return 0;
   errno = pread_fault();
   return -1;

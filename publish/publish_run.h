@@ -1,0 +1,24 @@
+// File: publish_run.h
+//
+// One whole run of quorix-publish, from its parsed command line: the web
+// folder opened and locked, every page asked for made and published.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "publish_page.h"
+
+namespace publish {
+
+struct RunOutcome {
+  int status = 0;                  // 0: every page published; 1: a page was not
+  std::vector<std::string> said;   // one line a problem, for standard error
+};
+
+// Runs the publishing `options` asks for (Options::Action::publish);
+// `hook` lets tests act at each step of a data file's readings.
+RunOutcome run_publish(const Options& options, const ReadingHook& hook = {});
+
+}  // namespace publish

@@ -1,0 +1,93 @@
+// What a reading took from a file, and taking it again.
+#include "read_trace.h"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+namespace report {
+namespace {
+
+constexpr std::uint64_t prime_1 = 0x9e3779b185ebca87;
+constexpr std::uint64_t prime_2 = 0xc2b2ae3d27d4eb4f;
+constexpr std::uint64_t prime_3 = 0x165667b19e3779f9;
+
+std::uint64_t word_at(const unsigned char* bytes) {
+  std::uint64_t word = 0;
+  for (int at = 7; at >= 0; --at) word = (word << 8) | bytes[at];
+  return word;
+}
+
+std::uint64_t mixed(std::uint64_t lane, std::uint64_t word) {
+  return std::rotl(lane + word * prime_2, 31) * prime_1;
+}
+
+}  // namespace
+
+void StreamDigest::add(const unsigned char* bytes, std::size_t size) {
+  length_ += size;
+  if (pending_size_ > 0) {
+    const std::size_t take = std::min(size, stripe - pending_size_);
+    std::copy_n(bytes, take, pending_ + pending_size_);
+    pending_size_ += take;
+    bytes += take;
+    size -= take;
+    if (pending_size_ < stripe) return;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      lanes_[lane] = mixed(lanes_[lane], word_at(pending_ + lane * 8));
+    }
+    pending_size_ = 0;
+  }
+  for (; size >= stripe; bytes += stripe, size -= stripe) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      lanes_[lane] = mixed(lanes_[lane], word_at(bytes + lane * 8));
+    }
+  }
+  std::copy_n(bytes, size, pending_);
+  pending_size_ = size;
+}
+
+std::uint64_t StreamDigest::value() const {
+  std::uint64_t value = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) +
+                        std::rotl(lanes_[2], 12) + std::rotl(lanes_[3], 18);
+  for (const std::uint64_t lane : lanes_) value = (value ^ mixed(0, lane)) * prime_1 + prime_3;
+  value += length_;
+  for (std::size_t at = 0; at < pending_size_; ++at) {
+    value = std::rotl(value ^ (pending_[at] * prime_3), 11) * prime_1;
+  }
+  value ^= value >> 33;
+  value *= prime_2;
+  value ^= value >> 29;
+  value *= prime_3;
+  return value ^ (value >> 32);
+}
+
+void ReadTrace::add(unsigned long long offset, const unsigned char* bytes, std::size_t size) {
+  if (size == 0) return;
+  digest_.add(bytes, size);
+  if (!spans_.empty() && spans_.back().offset + spans_.back().size == offset) {
+    spans_.back().size += size;
+  } else {
+    spans_.push_back({offset, size});
+  }
+}
+
+RetakenDigest retake(const platform::File& file, const ReadTrace& trace) {
+  constexpr std::size_t block_size = std::size_t{256} * 1024;
+  const auto block = std::make_unique_for_overwrite<unsigned char[]>(block_size);
+  StreamDigest digest;
+  for (const ReadSpan& span : trace.spans()) {
+    for (unsigned long long done = 0; done < span.size;) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<unsigned long long>(span.size - done, block_size));
+      const long long got = platform::read_at(file, block.get(), want, span.offset + done);
+      if (got < 0) return {std::nullopt, platform::last_error()};
+      if (got == 0) return {std::nullopt, platform::file_cut_while_read};
+      digest.add(block.get(), static_cast<std::size_t>(got));
+      done += static_cast<unsigned long long>(got);
+    }
+  }
+  return {digest.value(), 0};
+}
+
+}  // namespace report
