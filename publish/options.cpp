@@ -227,9 +227,14 @@ std::string help_text() {
       "  --no-front-page   leave index.htm alone: no front page\n"
       "  --settle-time S   read each data file again S seconds after its first\n"
       "                    reading, and publish only when both found the same\n"
-      "                    bytes (0 to " + in_seconds(longest_settle_time) + ", decimals allowed; default " + in_seconds(default_settle_time) + ")\n"
+      "                    bytes (0 to " +
+      in_seconds(longest_settle_time) + ", decimals allowed; default " +
+      in_seconds(default_settle_time) +
+      ")\n"
       "  --lock-wait S     wait up to S seconds for another run publishing into\n"
-      "                    the folder (0 to " + in_seconds(longest_lock_wait) + "; default " + in_seconds(default_lock_wait) + ")\n"
+      "                    the folder (0 to " +
+      in_seconds(longest_lock_wait) + "; default " + in_seconds(default_lock_wait) +
+      ")\n"
       "  --now 'YYYY-MM-DD HH:MM:SS'  the local time the pages carry, for\n"
       "                    reproducible pages (default: the clock's)\n"
       "  --help            show this help and exit\n"
@@ -259,7 +264,10 @@ std::string help_text() {
       "reason is on standard error), 2 when the command line is wrong.\n"
       "Every data file is read twice, the settle time apart, and its page\n"
       "published only when both readings found the same bytes, size and times;\n"
-      "a file that keeps changing for " + in_seconds(default_settle_time * settle_times_waited) + " seconds (" + std::to_string(settle_times_waited) + " settle times) keeps\n"
+      "a file that keeps changing for " +
+      in_seconds(default_settle_time * settle_times_waited) + " seconds (" +
+      std::to_string(settle_times_waited) +
+      " settle times) keeps\n"
       "yesterday's page. A settle time of 0 reads the file again at once: it\n"
       "still catches a change during the reading, not a writer that pauses\n"
       "between two pieces of one version.\n";

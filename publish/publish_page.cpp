@@ -133,7 +133,6 @@ std::optional<ErrorCode> note_last_records(report::DataFile& data, std::size_t r
   return std::nullopt;
 }
 
-
 // Why a page was not published, and whether the page of yesterday's is
 // said to stay (not when ours was published and then replaced).
 struct Problem {
@@ -263,7 +262,8 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
   const bool notes_first = notes_apart(request);
   if (notes_first) {
     request.notes->note_every_record(data, records.record_size, filter);
-    if (data.read_failed()) return kept_because("cannot read " + data_path + because(data.read_error()));
+    if (data.read_failed())
+      return kept_because("cannot read " + data_path + because(data.read_error()));
   }
   // After the notes' own reading, every record (the last ones of them all
   // when the page shows those alone) is read again from the start.
@@ -274,7 +274,8 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
                           data_path + because(*failure));
     }
   }
-  if (auto failed = create_new_file(folder, page, prepared->new_file)) return {std::move(failed), nullptr};
+  if (auto failed = create_new_file(folder, page, prepared->new_file))
+    return {std::move(failed), nullptr};
   report::PageWriter& writer = prepared->writer.emplace(prepared->new_file->take_file());
   if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
   writer.stamp_with(request.now);
@@ -284,7 +285,8 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
   MarkedUserRecords marked_users(records, shown);
   page.write_page(data, writer, records.record_size,
                   page.data->every_record_marked ? &marked_users : shown);
-  if (data.read_failed()) return kept_because("cannot read " + data_path + because(data.read_error()));
+  if (data.read_failed())
+    return kept_because("cannot read " + data_path + because(data.read_error()));
   if (!writer.flush_all()) {
     return kept_because("cannot write " + folder.path_of(prepared->new_file->name()) +
                         because(writer.write_error()));
@@ -297,8 +299,14 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
                           " of " + data_path + because(*failure));
     }
   }
-  // Ended before the size it had: cut as it was read.
-  if (data.position() != before.size) return {};
+  // Ended before the size it had: cut as it was read, and read again; or,
+  // where nothing changed, a file system that serves less than it says.
+  if (data.position() != before.size) {
+    if (data.state() != before) return {};
+    return kept_because(data_path + " ended after " + std::to_string(data.position()) +
+                        " bytes, short of the " + std::to_string(before.size) +
+                        " its size says, though it did not change");
+  }
   if (marked_users.unmarked() > 0) {
     prepared->refusal = data_path +
                         " is not wholly a user file of this BBS: the length mark its first record "
@@ -350,8 +358,8 @@ std::optional<Problem> give_its_name(const WebFolder& folder, NewFile& new_file,
   // Another account that may write the folder can replace the page at any
   // moment; a run says so when it sees it, rather than claim the page.
   if (!folder.names_file(page_name, page.file().identity())) {
-    return Problem{folder.path_of(page_name) + " was replaced by another process as it was published",
-                   false};
+    return Problem{
+        folder.path_of(page_name) + " was replaced by another process as it was published", false};
   }
   return std::nullopt;
 }
@@ -373,8 +381,8 @@ std::optional<Problem> publish_confirmed(const WebFolder& folder, const PublishR
 Problem never_settled(const PublishRequest& request, milliseconds settle_time,
                       milliseconds waited) {
   return {report::platform::printable(request.data_file_path) +
-          " kept changing: it was never left alone for " + said_as_wait(settle_time) +
-          " within " + said_as_wait(waited)};
+          " kept changing: it was never left alone for " + said_as_wait(settle_time) + " within " +
+          said_as_wait(waited)};
 }
 
 // Why a page that shows only the listed users' calls was not made: the page
@@ -422,8 +430,9 @@ std::vector<std::optional<std::string>> publish_listings(const WebFolder& folder
                                                          const ReadingHook& hook) {
   const std::size_t count = requests.size();
   // The page that learns the names the others' need, if any.
-  const auto learner_at = std::find_if(requests.begin(), requests.end(),
-                                       [](const PublishRequest& r) { return r.learning != nullptr; });
+  const auto learner_at =
+      std::find_if(requests.begin(), requests.end(),
+                   [](const PublishRequest& r) { return r.learning != nullptr; });
   const PublishRequest* learner = learner_at != requests.end() ? &*learner_at : nullptr;
   const std::size_t learner_index = static_cast<std::size_t>(learner_at - requests.begin());
   std::vector<std::optional<Problem>> problems(count);
@@ -524,15 +533,17 @@ std::optional<std::string> publish_from_readings(const WebFolder& folder, const 
                              "published"});
   }
   std::optional<NewFile> new_file;
-  if (auto failed = create_new_file(folder, page, new_file)) return said(folder, page_name, *failed);
+  if (auto failed = create_new_file(folder, page, new_file))
+    return said(folder, page_name, *failed);
   // A page of some kilobytes: a buffer to match, not the listings' own.
   constexpr std::size_t buffer_size = std::size_t{16} * 1024;
   report::PageWriter writer(new_file->take_file(), buffer_size);
   writer.convert_record_text(readings.code_page->to_utf8);
   page.write_from_readings(writer, readings);
   if (!writer.flush_all()) {
-    return said(folder, page_name,
-                {"cannot write " + folder.path_of(new_file->name()) + because(writer.write_error())});
+    return said(
+        folder, page_name,
+        {"cannot write " + folder.path_of(new_file->name()) + because(writer.write_error())});
   }
   if (auto failed = give_its_name(folder, *new_file, writer, page_name)) {
     return said(folder, page_name, *failed);

@@ -40,7 +40,7 @@ struct PublishRequest {
   // Shows only what the names `learning` learns allow: made again whenever
   // that page's file is read again, and never published without it.
   bool needs_the_names = false;
-  ReadingNotes* notes = nullptr;  // notes every record it would show, whatever --calls shows
+  ReadingNotes* notes = nullptr;    // notes every record it would show, whatever --calls shows
   report::platform::LocalTime now;  // the moment the page carries
 };
 

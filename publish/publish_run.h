@@ -13,8 +13,8 @@
 namespace publish {
 
 struct RunOutcome {
-  int status = 0;                  // 0: every page published; 1: a page was not
-  std::vector<std::string> said;   // one line a problem, for standard error
+  int status = 0;                 // 0: every page published; 1: a page was not
+  std::vector<std::string> said;  // one line a problem, for standard error
 };
 
 // Runs the publishing `options` asks for (Options::Action::publish);

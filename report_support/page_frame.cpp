@@ -44,8 +44,7 @@ void write_page_open(PageWriter& page, std::string_view section_title,
 }
 
 void write_page_open(PageWriter& page, std::string_view section_title) {
-  write_page_open(page, section_title,
-                  page.stamp() ? *page.stamp() : platform::read_local_clock());
+  write_page_open(page, section_title, page.stamp() ? *page.stamp() : platform::read_local_clock());
 }
 
 void write_page_close(PageWriter& page, PageNotice notice) {

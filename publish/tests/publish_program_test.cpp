@@ -123,8 +123,9 @@ class PublishProgram : public testing::Test {
                                       testing_support::RunOptions run_options = {}) {
     options.insert(options.end(), operands.begin(), operands.end());
     run_options.error_file = errors;
-    if (std::none_of(options.begin(), options.end(),
-                     [](const std::string& option) { return option.starts_with("--settle-time"); })) {
+    if (std::none_of(options.begin(), options.end(), [](const std::string& option) {
+          return option.starts_with("--settle-time");
+        })) {
       options.insert(options.begin(), settled_at_once);
     }
     return run_program(publisher, options, run_options);
@@ -681,6 +682,33 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
 // Reading the callers log back from its end, for the last calls, can fail
 // after its size was taken: the message gives what happened, never a
 // reason left over from an earlier call ("Success").
+// A file system that serves fewer bytes than a file's size says, the file
+// unchanged: the reading that ended short is no version of the file, and the
+// same bytes read again would not tell it.
+TEST_F(PublishProgram, AFileServedShortOfItsSizeIsNotPublishedCut) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  std::string many_users;
+  for (int user = 0; user < 1000; ++user) {
+    sample::append_record(many_users,
+                          sample::encode_user({"User " + std::to_string(user), "Town", "", "pw"}));
+  }
+  write_file(users, many_users);
+  write_file(web + "/user.htm", "yesterday's users");
+  const auto run =
+      publish({}, {users, calls, web},
+              {.environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_READ_END_AFTER=200000",
+                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find(users + " ended after 200000 bytes, short of the 460000 its "
+                                           "size says, though it did not change; user.htm kept"),
+            std::string::npos)
+      << read_file(errors);
+  EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
+}
+
 TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
   if (std::getenv("PROGRAM_RUNNER") != nullptr) {
     GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "

@@ -319,7 +319,8 @@ class SettledPublishing : public testing::Test {
                                       std::vector<std::string> environment = {}) {
     options.insert(options.begin(), "--no-front-page");
     options.insert(options.end(), operands.begin(), operands.end());
-    if (settle_time != nullptr) options.insert(options.begin(), std::string("--settle-time=") + settle_time);
+    if (settle_time != nullptr)
+      options.insert(options.begin(), std::string("--settle-time=") + settle_time);
     return run_program(publisher, options,
                        {.error_file = errors,
                         .time_limit = run_guard_seconds,
@@ -399,7 +400,8 @@ class SettledPublishing : public testing::Test {
       expect_published("callers.htm", published_page(caltrix, read_file(calls)));
     } else {
       EXPECT_TRUE(said_in_one_line(said, {"callers.htm shows only the calls of the users on "
-                                          "user.htm, which was not published (" + users,
+                                          "user.htm, which was not published (" +
+                                              users,
                                           "callers.htm kept"}))
           << said;
       expect_kept("callers.htm");
@@ -449,7 +451,8 @@ class SettledPublishing : public testing::Test {
       EXPECT_TRUE(said_in_one_line(said, {users + " kept changing", "user.htm kept"})) << said;
       EXPECT_TRUE(calls_kept) << "calls published with no User Listing made";
       EXPECT_TRUE(said_in_one_line(said, {"callers.htm shows only the calls of the users on "
-                                          "user.htm, which was not published (" + users,
+                                          "user.htm, which was not published (" +
+                                              users,
                                           "callers.htm kept"}))
           << said;
     } else {
@@ -578,7 +581,7 @@ TEST_F(SettledPublishing, AnEmptyUserFileKeepsThePages) {
     put_yesterdays_pages();
     const auto run =
         publish_all(short_settle_time, all_users ? std::vector<std::string>{"--all-users"}
-                                               : std::vector<std::string>{});
+                                                 : std::vector<std::string>{});
     const std::string said = read_file(errors);
     expect_messages_of_their_own(said);
     EXPECT_EQ(run.exit_status, kept_status) << said;
@@ -676,8 +679,8 @@ TEST_F(SettledPublishing, AUserFileLeftPartWrittenIsRefusedForWhatItHolds) {
       {users + " holds 384 bytes, not a whole number of 460-byte user records", "user.htm kept"}))
       << said;
   EXPECT_EQ(said.find("wrong way round"), std::string::npos) << said;
-  EXPECT_TRUE(said_in_one_line(said, {"callers.htm shows only the calls of the users on user.htm",
-                                      "callers.htm kept"}))
+  EXPECT_TRUE(said_in_one_line(
+      said, {"callers.htm shows only the calls of the users on user.htm", "callers.htm kept"}))
       << said;
   expect_kept("user.htm");
   expect_kept("callers.htm");
@@ -690,7 +693,8 @@ TEST_F(SettledPublishing, AFileTheSystemMakesAsItIsReadIsRefused) {
   if (testing_support::runs_windows_programs()) GTEST_SKIP() << "a file of Linux's /proc";
   put_yesterdays_pages();
   // Of /proc its size is 0, of /sys a page whatever it holds.
-  for (const char* made_up : {"/proc/self/environ", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+  for (const char* made_up :
+       {"/proc/self/environ", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
     SCOPED_TRACE(made_up);
     if (!fs::exists(made_up)) continue;
     put_yesterdays_pages();

@@ -2,6 +2,8 @@
 // fail it as a damaged disk or a network file system would:
 // - once the program has read QUORIX_READ_ERROR_AFTER bytes of files whose
 //   names end in ".bbs", every later read of such a file fails with EIO;
+//   with QUORIX_READ_END_AFTER instead, every later read finds the file's
+//   end, as a file system may that serves less than a file's size says;
 // - with QUORIX_FLOCK_ERROR set to ENOLCK, EOPNOTSUPP, ENOSYS or EIO, every
 //   flock fails with that error;
 // - once QUORIX_READ_STALL_AFTER bytes of files whose names end in ".bbs"
@@ -72,12 +74,12 @@ const auto real_read = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
 
 // Bytes of data files still to read before reads fail; -1: they never fail.
 long long& bytes_left() {
-  static long long left = [] {
-    const char* setting = std::getenv("QUORIX_READ_ERROR_AFTER");
-    return setting != nullptr ? std::strtoll(setting, nullptr, 10) : -1;
-  }();
+  static long long left = setting("QUORIX_READ_ERROR_AFTER", setting("QUORIX_READ_END_AFTER", -1));
   return left;
 }
+
+// Whether a read past the bytes left finds the end rather than an error.
+bool reads_end_early() { return std::getenv("QUORIX_READ_END_AFTER") != nullptr; }
 
 }  // namespace
 
@@ -100,6 +102,7 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   long long& left = bytes_left();
   if (left < 0 || !is_data_file(fd)) return real_read(fd, buffer, size);
   if (left == 0) {
+    if (reads_end_early()) return 0;
     errno = EIO;
     return -1;
   }
