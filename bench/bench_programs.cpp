@@ -48,6 +48,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The measured files never change: quorix-publish reads each again at once,
+// so that no run waits, and the second reading is measured too.
+constexpr char no_settle_wait[] = "--settle-time=0";
+
 // Set on Ctrl-C, so the run stops through main and the tmpfs files go too.
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t interrupted = 0;
@@ -349,8 +353,8 @@ void print_row(const PublishRow& row, int decimals) {
 
 std::vector<std::string> publishing(const Tools& tools, bool utf8, const std::string& users,
                                     const std::string& calls, const fs::path& web) {
-  if (utf8) return {tools.publish, "--utf8", users, calls, web.string()};
-  return {tools.publish, users, calls, web.string()};
+  if (utf8) return {tools.publish, no_settle_wait, "--utf8", users, calls, web.string()};
+  return {tools.publish, no_settle_wait, users, calls, web.string()};
 }
 
 unsigned long long folder_bytes(const fs::path& folder) {
@@ -442,9 +446,10 @@ void measure_left_out(const Tools& tools, const fs::path& work) {
   fs::create_directories(web);
   const fs::path log = work / "count.log";
   const auto every_user = count_instructions(
-      tools.counter, log, {tools.publish, "--all-users", user_file, callers_log, web.string()});
-  const auto left_out =
-      count_instructions(tools.counter, log, {tools.publish, user_file, callers_log, web.string()});
+      tools.counter, log,
+      {tools.publish, no_settle_wait, "--all-users", user_file, callers_log, web.string()});
+  const auto left_out = count_instructions(
+      tools.counter, log, {tools.publish, no_settle_wait, user_file, callers_log, web.string()});
   fs::remove_all(web);
   const double ratio = static_cast<double>(left_out) / static_cast<double>(every_user);
   (void)std::printf("| %ld | %ld | %.2f | %.2f | %.3f | %s |\n", users, calls,
@@ -543,9 +548,6 @@ int main(int argc, char* argv[]) {
     (void)std::fputs("RUNS must be a whole number of at least 1\n", stderr);
     return 2;
   }
-  // quorix-publish may wait for a file the BBS has just written to settle;
-  // the measured files never change, so no run waits.
-  (void)::setenv("QUORIX_SETTLE_MS", "0", 1);
   (void)std::signal(SIGINT, note_interrupt);
   (void)std::signal(SIGTERM, note_interrupt);
   try {

@@ -191,6 +191,18 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
   if (operands.size() != 3) {
     return usage_error(operands.size() < 3 ? "too few arguments" : "too many arguments");
   }
+#ifdef _WIN32
+  // No Windows name holds a double quote: one at a path's end is the quote
+  // that "C:\web\bbs\" was meant to close, kept by the backslash before it.
+  for (const report::platform::Path& operand : operands) {
+    const std::string path = report::platform::printable(operand);
+    if (path.ends_with('"')) {
+      return usage_error("the path '" + path +
+                         "' ends in a double quote: a backslash just before a closing quote "
+                         "keeps the quote (drop the last backslash: \"C:\\web\\bbs\")");
+    }
+  }
+#endif
   options.user_file = operands[0];
   options.callers_log = operands[1];
   options.web_folder = operands[2];

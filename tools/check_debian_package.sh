@@ -141,9 +141,9 @@ pages() {
     >"$out/CALTRIX.out"
   # The front page counts the calls before the run's moment: one moment for
   # every host's run, so that their pages can be compared.
-  QUORIX_NOW="1998-06-16 12:00:00" "${runner[@]}" "$programs/quorix-publish" --utf8 --calls 30 \
+  "${runner[@]}" "$programs/quorix-publish" --now "1998-06-16 12:00:00" --utf8 --calls 30 \
     sample_data/user.bbs sample_data/callers.bbs "$out/web"
-  QUORIX_NOW="1998-06-16 12:00:00" "${runner[@]}" "$programs/quorix-publish" --calls 30 \
+  "${runner[@]}" "$programs/quorix-publish" --now "1998-06-16 12:00:00" --calls 30 \
     sample_data/unix-user.bbs sample_data/callers.bbs "$out/web-unix"
   local page
   for page in "$out"/raw/*.htm "$out"/web/*.htm "$out"/web-unix/*.htm; do

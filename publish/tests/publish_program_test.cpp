@@ -475,6 +475,20 @@ TEST_F(PublishProgram, AWrongCommandLineDoesNothing) {
       {users, calls, web, "--calls"},
       {"--raw", "--utf8", users, calls, web},  // as stored, or converted: not both
       {"--codepage", "CP866", "--raw", users, calls, web},
+      // The waits in seconds, in their ranges; the moment as a local time.
+      {"--settle-time", "abc", users, calls, web},
+      {"--settle-time", "2s", users, calls, web},
+      {"--settle-time", "0x10", users, calls, web},
+      {"--settle-time", "-1", users, calls, web},
+      {"--settle-time", "61", users, calls, web},
+      {"--settle-time", "0.0001", users, calls, web},
+      {"--settle-time=", users, calls, web},
+      {"--lock-wait", "ten", users, calls, web},
+      {"--lock-wait", "86401", users, calls, web},
+      {"--now", "yesterday", users, calls, web},
+      {"--now", "2027-02-29 12:00:00", users, calls, web},
+      {"--now", "2027-01-01T12:00:00", users, calls, web},
+      {users, calls, web, "--now"},
   };
   for (const auto& arguments : command_lines) {
     SCOPED_TRACE(testing::PrintToString(arguments));
@@ -484,6 +498,52 @@ TEST_F(PublishProgram, AWrongCommandLineDoesNothing) {
     EXPECT_NE(read_file(errors).find("quorix-publish --help"), std::string::npos);
     EXPECT_TRUE(names_in_web().empty());
   }
+}
+
+// What a wrong wait or moment is told.
+TEST_F(PublishProgram, AWrongWaitOrMomentIsSaidWithItsRange) {
+  const struct {
+    std::vector<std::string> options;
+    const char* said;
+  } cases[] = {
+      {{"--settle-time", "2s"}, "--settle-time needs a number of seconds from 0 to 60, not '2s'"},
+      {{"--lock-wait=-1"}, "--lock-wait needs a number of seconds from 0 to 86400, not '-1'"},
+      {{"--now", "2027-13-01 00:00:00"},
+       "--now needs a local time as YYYY-MM-DD HH:MM:SS, not '2027-13-01 00:00:00'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(publish(c.options, {users, calls, web}).exit_status, usage_status);
+    EXPECT_EQ(read_file(errors), "quorix-publish: " + std::string(c.said) +
+                                     "\nTry 'quorix-publish --help' for more information.\n");
+  }
+}
+
+// The run's moment is one, and the command line's alone: the environment
+// the tests once set changes nothing.
+TEST_F(PublishProgram, EveryPageOfARunCarriesTheOneMomentGiven) {
+  const auto run =
+      publish({"--now", "2027-01-01 12:34:56", "--settle-time", "0.25"}, {users, calls, web},
+              {.environment = {"QUORIX_NOW=1998-06-16 12:00:00", "QUORIX_SETTLE_MS=abc",
+                               "QUORIX_LOCK_WAIT_MS=0"}});
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  for (const char* page : {"user.htm", "callers.htm", "index.htm"}) {
+    SCOPED_TRACE(page);
+    const std::string published = read_file(web + "/" + page);
+    EXPECT_NE(published.find("01/01/27 12:34:56"), std::string::npos);
+    EXPECT_EQ(published.find("06/16/98"), std::string::npos);
+  }
+}
+
+// On Windows "C:\web\bbs\" reaches the program as C:\web\bbs": the
+// backslash keeps the quote that was to close the path.
+TEST_F(PublishProgram, APathEndingInAQuoteOnWindowsIsSaidWithTheCure) {
+  if (!testing_support::runs_windows_programs()) GTEST_SKIP() << "a trap of Windows' command line";
+  const auto run = publish({}, {users, calls, web + "\""});
+  EXPECT_EQ(run.exit_status, usage_status);
+  EXPECT_NE(read_file(errors).find("ends in a double quote"), std::string::npos)
+      << read_file(errors);
+  EXPECT_NE(read_file(errors).find("drop the last backslash"), std::string::npos);
 }
 
 TEST_F(PublishProgram, AWebFolderNamedLikeAnOptionComesAfterTheOptionsEnd) {

@@ -51,8 +51,7 @@ PAGES = ["user.htm", "callers.htm"]
 # The run's clock, fixed for the front page: the day after the generator's
 # newest call.
 RUN_MOMENT = datetime.datetime(1998, 6, 16, 12, 0, 0)
-RUN_ENVIRONMENT = dict(os.environ, QUORIX_SETTLE_MS="0",
-                       QUORIX_NOW=RUN_MOMENT.strftime("%Y-%m-%d %H:%M:%S"))
+RUN_OPTIONS = ["--settle-time=0", "--now=" + RUN_MOMENT.strftime("%Y-%m-%d %H:%M:%S")]
 FULL_BAR_HEIGHT = 150.0
 CHART_DAYS = 30
 NARROW_WINDOW = 360
@@ -339,8 +338,8 @@ def main():
             users, calls = make_fixtures(generator, fixtures, code_page, people)
             web = os.path.join(served, folder)
             os.mkdir(web, 0o755)
-            subprocess.run([publish, "--board", "Caf\u00e9 & <Board>"] + options +
-                           [users, calls, web], check=True, env=RUN_ENVIRONMENT)
+            subprocess.run([publish, "--board", "Caf\u00e9 & <Board>"] + RUN_OPTIONS +
+                           options + [users, calls, web], check=True)
 
         with Nginx(nginx, prefix, served) as server:
             for folder, _, _, _, shown, not_shown in CASES:
