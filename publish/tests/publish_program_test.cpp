@@ -769,6 +769,25 @@ TEST_F(PublishProgram, AFileServedShortOfItsSizeIsNotPublishedCut) {
   EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
 }
 
+// A log that grows as fast as it is read is read up to the size it had when
+// it was looked at, and no further: the run ends, keeping its page.
+TEST_F(PublishProgram, ALogGrowingAsFastAsItIsReadCannotHoldARun) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  write_file(web + "/callers.htm", "yesterday's calls");
+  const auto run =
+      publish({}, {users, calls, web},
+              {.time_limit = 60,
+               .environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_GROW_FILE=" + calls,
+                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find(calls + " kept changing"), std::string::npos)
+      << read_file(errors);
+  EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
+}
+
 TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
   if (std::getenv("PROGRAM_RUNNER") != nullptr) {
     GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "

@@ -171,6 +171,27 @@ TEST_F(SettledReading, AUserFileChangedAtAnyStepIsPublishedAsItStandsAfter) {
   }
 }
 
+#ifndef _WIN32
+// The user file's path a link, turned to the next version between the
+// readings: the file read is left as it was, and only the file at the path
+// tells.
+TEST_F(SettledReading, AUserFileWhoseLinkTurnsToTheNextVersionIsPublishedAsItStands) {
+  const std::string first = folder / "user-0.bbs";
+  const std::string next = folder / "user-1.bbs";
+  write_file(first, user_file(0));
+  write_file(next, user_file(1));
+  fs::remove(users);
+  fs::create_symlink(first, users);
+  const auto outcome = run(ReadingStep::between_readings, users, [&](const std::string& link) {
+    const std::string turned = link + ".turned";
+    fs::create_symlink(next, turned);
+    fs::rename(turned, link);
+  });
+  EXPECT_EQ(outcome.status, 0);
+  expect_pages_of_the_files_as_they_stand(outcome);
+}
+#endif
+
 // A backup copied back over the log, as cp does it: the file cut to nothing
 // and written again. A run that first looks at it while it is cut is no
 // night without calls.

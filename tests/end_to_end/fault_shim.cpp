@@ -12,6 +12,9 @@
 //   it being rewritten in place, as the BBS may do: cut to nothing as the
 //   read starts, and its first QUORIX_REWRITE_KEEPS bytes (all, when unset)
 //   written back as it ends;
+// - every read of the file QUORIX_GROW_FILE first finds as many bytes
+//   added at its end as it asks for (whole 128-byte calls of zeros), as a
+//   log would that grows as fast as it is read;
 // - with QUORIX_PREAD_FAULT set to "cut", every pread of a file whose name
 //   ends in ".bbs" finds its end where it was asked to start, as when the
 //   file was cut after its size was taken; set to EIO, every such pread fails
@@ -83,7 +86,24 @@ bool reads_end_early() { return std::getenv("QUORIX_READ_END_AFTER") != nullptr;
 
 }  // namespace
 
+namespace {
+
+// Adds `size` bytes (at least one call's, in whole calls) to the end of the
+// file QUORIX_GROW_FILE, when `fd` is it.
+void grow_if_asked(int fd, size_t size) {
+  static const char* grown = std::getenv("QUORIX_GROW_FILE");
+  if (grown == nullptr || path_of(fd) != grown) return;
+  constexpr size_t call_size = 128;
+  const std::string calls(std::max(size / call_size, size_t{1}) * call_size, '\0');
+  const int end = ::open(grown, O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (end < 0 || ::write(end, calls.data(), calls.size()) < 0) std::abort();
+  ::close(end);
+}
+
+}  // namespace
+
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  grow_if_asked(fd, size);
   static long long stall_after = setting("QUORIX_READ_STALL_AFTER", -1);
   if (stall_after >= 0 && is_data_file(fd)) {
     if (stall_after == 0) ::sleep(60);
