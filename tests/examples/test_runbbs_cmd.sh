@@ -243,6 +243,19 @@ else
   grep -qF "<title>Ann &amp; Bob's Board</title>" "$scratch/web/index.htm" ||
     fail "real: the front page not titled with the board's name"
 
+  # A copy naming the board beyond ASCII, saved in the console's code page
+  # as it says (CP437: wine's in this locale; \202 is é, \201 ü), titles
+  # the front page with the name's own letters.
+  LC_ALL=C sed "s/BBS_NAME=My BBS/BBS_NAME=$(printf 'Caf\202 Z\201rich')/" "$loop" >"$scratch/runbbs.cmd"
+  loop=$scratch/runbbs.cmd
+  settings=LC_ALL=C.UTF-8
+  run_loop real-oem
+  settings=
+  loop=$source_dir/examples/runbbs.cmd
+  [ "$status" -eq 0 ] || fail "real-oem: exit status $status"
+  grep -qF "<title>Café Zürich</title>" "$scratch/web/index.htm" ||
+    fail "real-oem: the front page not titled Café Zürich: $(grep -F '<title>' "$scratch/web/index.htm" | head -n 1)"
+
   printf 'yesterday' >"$scratch/web/user.htm"
   BBS_USER_FILE=$(windows_path "$scratch/missing.bbs")
   run_loop real-missing
