@@ -1,20 +1,29 @@
 #!/bin/sh
-# run-bbs.sh: starts the BBS and starts it again after its nightly event.
-# The events file (maximus-events.txt) ends Maximus with errorlevel 20 at
-# night; this loop then publishes the web pages and restarts the BBS.
+# run-bbs.sh: starts the BBS and starts it again after each exit it asks
+# its loop for. The events file (maximus-events.txt) ends Maximus with
+# errorlevel 20 at night; the stock max.ctl ends it with 11 (After Edit
+# Exit) or 12 (After EchoMail Exit) when a caller who left a message or
+# echomail logs off, for the loop to do the after-message work.
 #
 #   errorlevel 0    the sysop shut the BBS down: the loop ends, status 0.
 #   errorlevel 20   quorix-publish, then the BBS again. A failed publish is
-#                   said on standard error (yesterday's pages stay) and
+#   (nightly)       said on standard error (yesterday's pages stay) and
 #                   does not keep the BBS down.
+#   errorlevel 11,  the BBS again at once, not published: the pages show
+#   12 (message,    the user file and the callers log, which a message
+#   echomail)       hardly changes, and publishing waits for both files to
+#                   settle while the node stays down. Put your mail
+#                   tosser or scanner at their branch below.
 #   any other       said on standard error, and the loop ends with it, so a
 #                   BBS that fails at once is not restarted over and over.
-#                   Give each exit errorlevel set in max.ctl a branch below.
+#                   Give each further exit errorlevel of max.ctl a branch.
+# The three errorlevels are settings below; keep them as max.ctl and the
+# events file set them.
 #
-# A BBS that ends with errorlevel 20 within seconds of starting, time after
-# time (its event firing again at every start, say), would be published
-# and restarted thousands of times a minute: after BBS_QUICK_EXITS such
-# quick exits running, the loop waits BBS_RESTART_PAUSE seconds before each
+# A BBS that ends with one of these errorlevels within seconds of starting,
+# time after time (its event firing again at every start, say), would be
+# restarted thousands of times a minute: after BBS_QUICK_EXITS such quick
+# exits running, the loop waits BBS_RESTART_PAUSE seconds before each
 # further start, saying so on standard error, until a run lasts longer.
 #
 # Copy this file out of the installed examples (an upgrade replaces them),
@@ -28,10 +37,17 @@ BBS_COMMAND=${BBS_COMMAND:-"cd /srv/bbs && bin/max -w"}
 BBS_USER_FILE=${BBS_USER_FILE:-/srv/bbs/user.bbs}
 BBS_CALLERS_LOG=${BBS_CALLERS_LOG:-/srv/bbs/callers.bbs}
 BBS_WEB_FOLDER=${BBS_WEB_FOLDER:-/var/www/html/bbs}
+# The front page's title, in UTF-8.
+BBS_NAME=${BBS_NAME:-"My BBS"}
 # Where the install put it.
 QUORIX_PUBLISH=${QUORIX_PUBLISH:-@CMAKE_INSTALL_FULL_BINDIR@/quorix-publish}
-# A run shorter than this many seconds that ends with errorlevel 20 is a
-# quick exit; after this many quick exits running, the loop waits this
+# The errorlevels of the nightly event (maximus-events.txt) and of max.ctl's
+# After Edit Exit and After EchoMail Exit.
+BBS_NIGHTLY_EXIT=${BBS_NIGHTLY_EXIT:-20}
+BBS_AFTER_EDIT_EXIT=${BBS_AFTER_EDIT_EXIT:-11}
+BBS_AFTER_ECHOMAIL_EXIT=${BBS_AFTER_ECHOMAIL_EXIT:-12}
+# A run shorter than this many seconds that ends with one of those three is
+# a quick exit; after this many quick exits running, the loop waits this
 # many seconds before each further start.
 BBS_QUICK_EXIT_SECONDS=${BBS_QUICK_EXIT_SECONDS:-10}
 BBS_QUICK_EXITS=${BBS_QUICK_EXITS:-3}
@@ -42,29 +58,34 @@ while :; do
   started=$(date +%s)
   sh -c "$BBS_COMMAND"
   errorlevel=$?
+  ended=$(date +%s)
   case $errorlevel in
     0)
       exit 0
       ;;
-    20)
-      if [ $(($(date +%s) - started)) -lt "$BBS_QUICK_EXIT_SECONDS" ]; then
-        quick_exits=$((quick_exits + 1))
-      else
-        quick_exits=0
-      fi
-      "$QUORIX_PUBLISH" --utf8 --calls 1000 \
+    "$BBS_NIGHTLY_EXIT")
+      "$QUORIX_PUBLISH" --utf8 --calls 1000 --board "$BBS_NAME" \
         "$BBS_USER_FILE" "$BBS_CALLERS_LOG" "$BBS_WEB_FOLDER" ||
         echo "run-bbs: quorix-publish ended with status $?; starting the BBS again" >&2
-      if [ "$quick_exits" -ge "$BBS_QUICK_EXITS" ]; then
-        echo "run-bbs: the BBS ended with errorlevel 20 within $BBS_QUICK_EXIT_SECONDS seconds" \
-          "of starting $quick_exits times running (is its event firing at every start?);" \
-          "waiting $BBS_RESTART_PAUSE seconds before starting it again" >&2
-        sleep "$BBS_RESTART_PAUSE"
-      fi
+      ;;
+    "$BBS_AFTER_EDIT_EXIT" | "$BBS_AFTER_ECHOMAIL_EXIT")
+      # The mail tosser or scanner goes here.
       ;;
     *)
       echo "run-bbs: the BBS ended with errorlevel $errorlevel; not starting it again" >&2
       exit "$errorlevel"
       ;;
   esac
+  if [ $((ended - started)) -lt "$BBS_QUICK_EXIT_SECONDS" ]; then
+    quick_exits=$((quick_exits + 1))
+  else
+    quick_exits=0
+  fi
+  if [ "$quick_exits" -ge "$BBS_QUICK_EXITS" ]; then
+    echo "run-bbs: the BBS ended within $BBS_QUICK_EXIT_SECONDS seconds of starting" \
+      "$quick_exits times running, this time with errorlevel $errorlevel" \
+      "(is an event or exit firing at every start?);" \
+      "waiting $BBS_RESTART_PAUSE seconds before starting it again" >&2
+    sleep "$BBS_RESTART_PAUSE"
+  fi
 done

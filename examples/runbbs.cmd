@@ -1,21 +1,30 @@
 @echo off
-rem runbbs.cmd: starts the BBS and starts it again after its nightly event.
-rem The events file (maximus-events.txt) ends Maximus with errorlevel 20 at
-rem night; this loop then publishes the web pages and restarts the BBS.
+rem runbbs.cmd: starts the BBS and starts it again after each exit it asks
+rem its loop for. The events file (maximus-events.txt) ends Maximus with
+rem errorlevel 20 at night; the stock MAX.CTL ends it with 11 (After Edit
+rem Exit) or 12 (After EchoMail Exit) when a caller who left a message or
+rem echomail logs off, for the loop to do the after-message work.
 rem
 rem   errorlevel 0    the sysop shut the BBS down: the loop ends.
 rem   errorlevel 20   quorix-publish.exe, then the BBS again. A failed
-rem                   publish is said (yesterday's pages stay) and does not
+rem   (nightly)       publish is said (yesterday's pages stay) and does not
 rem                   keep the BBS down.
+rem   errorlevel 11,  the BBS again at once, not published: the pages show
+rem   12 (message,    the user file and the callers log, which a message
+rem   echomail)       hardly changes, and publishing waits for both files
+rem                   to settle while the node stays down. Put your mail
+rem                   tosser or scanner at :after_message below.
 rem   any other       said, and the loop ends with it, so a BBS that fails
 rem                   at once is not restarted over and over. Give each
-rem                   exit errorlevel set in MAX.CTL a line below.
+rem                   further exit errorlevel of MAX.CTL a line below.
+rem The three errorlevels are settings below; keep them as MAX.CTL and the
+rem events file set them.
 rem
-rem A BBS that ends with errorlevel 20 within seconds of starting, time after
-rem time (its event firing again at every start, say), would be published
-rem and restarted thousands of times a minute: after BBS_QUICK_EXITS such
-rem quick exits running, the loop waits BBS_RESTART_PAUSE seconds before
-rem each further start, saying so, until a run lasts longer.
+rem A BBS that ends with one of these errorlevels within seconds of
+rem starting, time after time (its event firing again at every start, say),
+rem would be restarted thousands of times a minute: after BBS_QUICK_EXITS
+rem such quick exits running, the loop waits BBS_RESTART_PAUSE seconds
+rem before each further start, saying so, until a run lasts longer.
 rem
 rem Errorlevels are compared exactly, as "if errorlevel N" means N or more.
 rem Copy this file out of C:\QUORIX (a newer zip unpacked there replaces
@@ -29,11 +38,21 @@ if not defined BBS_COMMAND set "BBS_COMMAND=C:\MAX\MAX.EXE -w"
 if not defined BBS_USER_FILE set "BBS_USER_FILE=C:\MAX\USER.BBS"
 if not defined BBS_CALLERS_LOG set "BBS_CALLERS_LOG=C:\MAX\CALLERS.BBS"
 if not defined BBS_WEB_FOLDER set "BBS_WEB_FOLDER=C:\inetpub\wwwroot\bbs"
+rem The front page's title. It may hold spaces, & and the like, but no "
+rem (and a % is written %% here). cmd reads this file in the console's
+rem code page (chcp tells it, e.g. 437 or 850): a copy whose name holds
+rem letters beyond ASCII must be saved in that code page, not in UTF-8.
+if not defined BBS_NAME set "BBS_NAME=My BBS"
 rem quorix-publish.exe is found beside this file, in the unpacked zip.
 if not defined QUORIX_PUBLISH set "QUORIX_PUBLISH=%~dp0quorix-publish.exe"
-rem A run shorter than this many seconds that ends with errorlevel 20 is a
-rem quick exit; after this many quick exits running, the loop waits this
-rem many seconds before each further start.
+rem The errorlevels of the nightly event (maximus-events.txt) and of
+rem MAX.CTL's After Edit Exit and After EchoMail Exit.
+if not defined BBS_NIGHTLY_EXIT set "BBS_NIGHTLY_EXIT=20"
+if not defined BBS_AFTER_EDIT_EXIT set "BBS_AFTER_EDIT_EXIT=11"
+if not defined BBS_AFTER_ECHOMAIL_EXIT set "BBS_AFTER_ECHOMAIL_EXIT=12"
+rem A run shorter than this many seconds that ends with one of those three
+rem is a quick exit; after this many quick exits running, the loop waits
+rem this many seconds before each further start.
 if not defined BBS_QUICK_EXIT_SECONDS set "BBS_QUICK_EXIT_SECONDS=10"
 if not defined BBS_QUICK_EXITS set "BBS_QUICK_EXITS=3"
 if not defined BBS_RESTART_PAUSE set "BBS_RESTART_PAUSE=60"
@@ -43,23 +62,32 @@ set QUICK_EXITS=0
 call :seconds STARTED
 %BBS_COMMAND%
 set BBS_ERRORLEVEL=%errorlevel%
+call :seconds ENDED
 if "%BBS_ERRORLEVEL%"=="0" exit /b 0
-if "%BBS_ERRORLEVEL%"=="20" goto nightly
+if "%BBS_ERRORLEVEL%"=="%BBS_NIGHTLY_EXIT%" goto nightly
+if "%BBS_ERRORLEVEL%"=="%BBS_AFTER_EDIT_EXIT%" goto after_message
+if "%BBS_ERRORLEVEL%"=="%BBS_AFTER_ECHOMAIL_EXIT%" goto after_message
 >&2 echo runbbs: the BBS ended with errorlevel %BBS_ERRORLEVEL%; not starting it again
 exit /b %BBS_ERRORLEVEL%
 
 :nightly
-call :seconds ENDED
+"%QUORIX_PUBLISH%" --utf8 --calls 1000 --board "%BBS_NAME%" "%BBS_USER_FILE%" "%BBS_CALLERS_LOG%" "%BBS_WEB_FOLDER%"
+set PUBLISH_ERRORLEVEL=%errorlevel%
+if not "%PUBLISH_ERRORLEVEL%"=="0" >&2 echo runbbs: quorix-publish ended with errorlevel %PUBLISH_ERRORLEVEL%; starting the BBS again
+goto again
+
+:after_message
+rem The mail tosser or scanner goes here.
+goto again
+
+:again
 set /a RAN=ENDED-STARTED
 rem A run over midnight: the clock began again at 0.
 if %RAN% lss 0 set /a RAN+=86400
 set /a QUICK_EXITS+=1
 if %RAN% geq %BBS_QUICK_EXIT_SECONDS% set QUICK_EXITS=0
-"%QUORIX_PUBLISH%" --utf8 --calls 1000 "%BBS_USER_FILE%" "%BBS_CALLERS_LOG%" "%BBS_WEB_FOLDER%"
-set PUBLISH_ERRORLEVEL=%errorlevel%
-if not "%PUBLISH_ERRORLEVEL%"=="0" >&2 echo runbbs: quorix-publish ended with errorlevel %PUBLISH_ERRORLEVEL%; starting the BBS again
 if %QUICK_EXITS% lss %BBS_QUICK_EXITS% goto start
->&2 echo runbbs: the BBS ended with errorlevel 20 within %BBS_QUICK_EXIT_SECONDS% seconds of starting %QUICK_EXITS% times running (is its event firing at every start?); waiting %BBS_RESTART_PAUSE% seconds before starting it again
+>&2 echo runbbs: the BBS ended within %BBS_QUICK_EXIT_SECONDS% seconds of starting %QUICK_EXITS% times running, this time with errorlevel %BBS_ERRORLEVEL% (is an event or exit firing at every start?); waiting %BBS_RESTART_PAUSE% seconds before starting it again
 if %BBS_RESTART_PAUSE% leq 0 goto start
 rem ping answers from this machine once a second: N+1 answers take N seconds.
 set /a PINGS=BBS_RESTART_PAUSE+1

@@ -189,7 +189,8 @@ manual_page_names /usr/local/share/man/man1/quorix-publish.1.gz /usr/local/bin/q
 samples=/usr/local/share/doc/quorix/examples/sample_data
 mkdir "$scratch/try"
 status=0
-output=$(/usr/local/bin/quorix-publish "$samples/user.bbs" "$samples/callers.bbs" "$scratch/try" 2>&1) ||
+output=$(/usr/local/bin/quorix-publish --board "The Sample Board" "$samples/user.bbs" "$samples/callers.bbs" \
+  "$scratch/try" 2>&1) ||
   status=$?
 if [ "$status" -ne 0 ] || [ -n "$output" ]; then
   echo "quorix-publish on the installed samples ended with $status and said: $output" >&2
@@ -197,6 +198,7 @@ if [ "$status" -ne 0 ] || [ -n "$output" ]; then
 fi
 grep -q 'User Listing' "$scratch/try/user.htm"
 grep -q 'Callers Log' "$scratch/try/callers.htm"
+grep -q '<title>The Sample Board</title>' "$scratch/try/index.htm"
 line=$(grep -v '^#' /usr/local/share/doc/quorix/examples/crontab | grep .)
 if [[ "$line" == *%* ]]; then
   echo "the crontab line has a %, which cron turns into a new line" >&2
@@ -222,6 +224,8 @@ grep -q 'Callers Log' "$scratch/www/callers.htm"
 # --utf8: the charset first in the head.
 test "$(head -n 4 "$scratch/www/user.htm" | tr -d '\r')" = "$(printf '%s\n' '<html>' '' '<head>' \
   '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">')"
+# --board: the front page's title, the quotes taken by the shell.
+grep -q '<title>My BBS</title>' "$scratch/www/index.htm"
 remove_as_the_readme_says /usr/local
 installed_in_usr_local=false
 same_as_before "/usr/local after the README's removal steps:" "$before" "$(present "${usr_local_paths[@]}")"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs examples/runbbs.cmd under wine against a stand-in BBS (a batch file
 # ending with a chosen errorlevel at its first start and with 0 after; or
-# one ending at once with errorlevel 20 a chosen number of times, then with
-# 0) and a stand-in quorix-publish.exe (built here with mingw-w64); then,
+# one ending at once with a chosen errorlevel a chosen number of times, then
+# with 0) and a stand-in quorix-publish.exe (built here with mingw-w64); then,
 # when its path is given, against quorix-publish.exe itself on the bundled
 # samples.
 #   test_runbbs_cmd.sh [QUORIX_PUBLISH_EXE]
@@ -56,9 +56,9 @@ printf '%s\r\n' '@echo off' \
   'goto next' \
   ':this' \
   'echo.>"%~dp0repeat%n%"' \
-  'if %n% gtr %STAND_IN_TWENTIES% goto done' \
-  '>>"%STAND_IN_EVENTS%" echo bbs 20' \
-  'exit /b 20' \
+  'if %n% gtr %STAND_IN_REPEATS% goto done' \
+  '>>"%STAND_IN_EVENTS%" echo bbs %STAND_IN_REPEATED_EXIT%' \
+  'exit /b %STAND_IN_REPEATED_EXIT%' \
   ':done' \
   '>>"%STAND_IN_EVENTS%" echo bbs 0' \
   'exit /b 0' >"$scratch/repeat.cmd"
@@ -111,12 +111,13 @@ QUORIX_PUBLISH=$(windows_path "$scratch/quorix-publish.exe")
 STAND_IN_EVENTS=$(windows_path "$scratch/events")
 export BBS_COMMAND BBS_USER_FILE BBS_CALLERS_LOG BBS_WEB_FOLDER QUORIX_PUBLISH \
   STAND_IN_EVENTS STAND_IN_FIRST_EXIT STAND_IN_PUBLISH_STATUS
-published='publish --utf8|--calls|1000|C:\My BBS\USER.BBS|C:\My BBS\CALLERS.BBS|C:\inetpub\wwwroot\bbs'
+published='publish --utf8|--calls|1000|--board|My BBS|C:\My BBS\USER.BBS|C:\My BBS\CALLERS.BBS|C:\inetpub\wwwroot\bbs'
 
 # A negative errorlevel reaches Linux as its low byte.
-# name | BBS's first errorlevel | publish status | loop status | stderr says | events
+# name | BBS's first errorlevel | publish status | loop status | stderr says | events |
+# settings
 while IFS='|' read -r name STAND_IN_FIRST_EXIT STAND_IN_PUBLISH_STATUS want_status want_said \
-  want_events; do
+  want_events settings; do
   run_loop "$name"
   [ "$status" -eq "$want_status" ] || fail "$name: exit status $status, not $want_status"
   [ "$events" = "$want_events" ] || fail "$name: events: $events; not $want_events"
@@ -133,18 +134,30 @@ publish fails|20|1|0|quorix-publish ended with errorlevel 1; starting the BBS ag
 BBS fails|1|0|1|the BBS ended with errorlevel 1; not starting it again|bbs 1
 errorlevel 21|21|0|21|errorlevel 21; not starting|bbs 21
 errorlevel -1|-1|0|255|errorlevel -1; not starting|bbs -1
+after a message|11|0|0||bbs 11 bbs 0
+after echomail|12|0|0||bbs 12 bbs 0
+an errorlevel beside them|13|0|13|the BBS ended with errorlevel 13; not starting it again|bbs 13
+a message exit of its own|5|0|0||bbs 5 bbs 0|BBS_AFTER_EDIT_EXIT=5 BBS_AFTER_ECHOMAIL_EXIT=6 BBS_NIGHTLY_EXIT=30
+an echomail exit of its own|6|0|0||bbs 6 bbs 0|BBS_AFTER_EDIT_EXIT=5 BBS_AFTER_ECHOMAIL_EXIT=6 BBS_NIGHTLY_EXIT=30
+a nightly exit of its own|30|0|0||bbs 30 publish bbs 0|BBS_AFTER_EDIT_EXIT=5 BBS_AFTER_ECHOMAIL_EXIT=6 BBS_NIGHTLY_EXIT=30
+the stock message exit not set|11|0|11|errorlevel 11; not starting|bbs 11|BBS_AFTER_EDIT_EXIT=5 BBS_AFTER_ECHOMAIL_EXIT=6 BBS_NIGHTLY_EXIT=30
+the stock echomail exit not set|12|0|12|errorlevel 12; not starting|bbs 12|BBS_AFTER_EDIT_EXIT=5 BBS_AFTER_ECHOMAIL_EXIT=6 BBS_NIGHTLY_EXIT=30
+the stock nightly exit not set|20|0|20|errorlevel 20; not starting|bbs 20|BBS_AFTER_EDIT_EXIT=5 BBS_AFTER_ECHOMAIL_EXIT=6 BBS_NIGHTLY_EXIT=30
 EOF
+settings=
 
-# A BBS that ends at once with errorlevel 20, time after time: after so many
-# quick exits running, the loop waits before each further start, saying so.
-# Wine's clock (%TIME%) tells minutes, not seconds: a quick exit here is one
-# within 120 seconds, so that a minute turning during a run cannot make it a
-# long one; and the wait is 0 seconds but in one case, which waits 1.
-# name | errorlevels 20 | settings | waits said | stderr says | events
+# A BBS that ends at once with an errorlevel of the loop's, time after time:
+# after so many quick exits running, the loop waits before each further
+# start, saying so. Wine's clock (%TIME%) tells minutes, not seconds: a
+# quick exit here is one within 120 seconds, so that a minute turning during
+# a run cannot make it a long one; and the wait is 0 seconds but in one
+# case, which waits 1.
+# name | errorlevel | times | settings | waits said | stderr says | events
 STAND_IN_PUBLISH_STATUS=0
 BBS_COMMAND="cmd /c $(windows_path "$scratch/repeat.cmd")"
-while IFS='|' read -r name STAND_IN_TWENTIES settings want_waits want_said want_events; do
-  export STAND_IN_TWENTIES
+while IFS='|' read -r name STAND_IN_REPEATED_EXIT STAND_IN_REPEATS settings want_waits want_said \
+  want_events; do
+  export STAND_IN_REPEATED_EXIT STAND_IN_REPEATS
   run_loop "$name"
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
   [ "$events" = "$want_events" ] || fail "$name: events: $events; not $want_events"
@@ -155,12 +168,41 @@ while IFS='|' read -r name STAND_IN_TWENTIES settings want_waits want_said want_
       fail "$name: standard error lacks '$want_said': $(cat "$scratch/$name.err")"
   fi
 done <<'EOF'
-ends at once every time|4|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|2|within 120 seconds of starting 4 times running (is its event firing at every start?); waiting 0 seconds|bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
-fewer quick exits than the setting|2|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|0||bbs 20 publish bbs 20 publish bbs 0
-no run counted quick|4|BBS_QUICK_EXIT_SECONDS=0|0||bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
-the wait itself|1|BBS_QUICK_EXIT_SECONDS=120 BBS_QUICK_EXITS=1 BBS_RESTART_PAUSE=1|1|starting 1 times running .*waiting 1 seconds before starting it again|bbs 20 publish bbs 0
+ends at once every time|20|4|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|2|within 120 seconds of starting 4 times running, this time with errorlevel 20 (is an event or exit firing at every start?); waiting 0 seconds|bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
+fewer quick exits than the setting|20|2|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|0||bbs 20 publish bbs 20 publish bbs 0
+no run counted quick|20|4|BBS_QUICK_EXIT_SECONDS=0|0||bbs 20 publish bbs 20 publish bbs 20 publish bbs 20 publish bbs 0
+the wait itself|20|1|BBS_QUICK_EXIT_SECONDS=120 BBS_QUICK_EXITS=1 BBS_RESTART_PAUSE=1|1|starting 1 times running, this time with errorlevel 20 .*waiting 1 seconds before starting it again|bbs 20 publish bbs 0
+a message exit at every start|11|4|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|2|within 120 seconds of starting 4 times running, this time with errorlevel 11 .*waiting 0 seconds|bbs 11 bbs 11 bbs 11 bbs 11 bbs 0
+an echomail exit at every start|12|3|BBS_QUICK_EXIT_SECONDS=120 BBS_RESTART_PAUSE=0|1|within 120 seconds of starting 3 times running, this time with errorlevel 12 .*waiting 0 seconds|bbs 12 bbs 12 bbs 12 bbs 0
+an exit of its own at every start|7|2|BBS_AFTER_ECHOMAIL_EXIT=7 BBS_QUICK_EXIT_SECONDS=120 BBS_QUICK_EXITS=1 BBS_RESTART_PAUSE=0|2|starting 2 times running, this time with errorlevel 7 .*waiting 0 seconds|bbs 7 bbs 7 bbs 0
 EOF
 settings=
+
+# The board's name reaches quorix-publish.exe as one argument, whole: cmd
+# takes neither its & nor its ^ nor its brackets inside the quotes. (Wine's
+# cmd, unlike Windows's, reads a % in a variable's value as the start of
+# another variable, so none is tried here.)
+# case | BBS_NAME ("unset": not set) | the name given to quorix-publish.exe
+STAND_IN_FIRST_EXIT=20
+BBS_COMMAND="cmd /c $(windows_path "$scratch/bbs.cmd")"
+while IFS='|' read -r name board want_board; do
+  if [ "$board" = unset ]; then
+    unset BBS_NAME
+  else
+    BBS_NAME=$board
+    export BBS_NAME
+  fi
+  run_loop "$name"
+  want_publish="publish --utf8|--calls|1000|--board|$want_board|C:\My BBS\USER.BBS|C:\My BBS\CALLERS.BBS|C:\inetpub\wwwroot\bbs"
+  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  got=$(tr -d '\r' <"$scratch/events" | sed -n 2p)
+  [ "$got" = "$want_publish" ] || fail "$name: quorix-publish.exe given $got; not $want_publish"
+done <<'EOF'
+default name|unset|My BBS
+spaces, kept as they are|  The  Sample   Board |  The  Sample   Board 
+what cmd would take|Ann & Bob's ^Board^ (1) <2> !x!|Ann & Bob's ^Board^ (1) <2> !x!
+EOF
+unset BBS_NAME
 BBS_COMMAND="cmd /c $(windows_path "$scratch/bbs.cmd")"
 
 # Without QUORIX_PUBLISH, runbbs.cmd runs the quorix-publish.exe beside it,
@@ -189,12 +231,30 @@ else
   BBS_WEB_FOLDER=$(windows_path "$scratch/web")
 
   BBS_USER_FILE=$(windows_path "$samples/user.bbs")
+  BBS_NAME="Ann & Bob's Board"
+  export BBS_NAME
   run_loop real
+  unset BBS_NAME
   [ "$status" -eq 0 ] || fail "real: exit status $status"
   [ "$events" = "bbs 20 bbs 0" ] || fail "real: events: $events"
   [ -s "$scratch/real.err" ] && fail "real: said $(cat "$scratch/real.err")"
   grep -q 'User Listing' "$scratch/web/user.htm" || fail "real: no user.htm"
   grep -q 'Callers Log' "$scratch/web/callers.htm" || fail "real: no callers.htm"
+  grep -qF "<title>Ann &amp; Bob's Board</title>" "$scratch/web/index.htm" ||
+    fail "real: the front page not titled with the board's name"
+
+  # A copy naming the board beyond ASCII, saved in the console's code page
+  # as it says (CP437: wine's in this locale; \202 is é, \201 ü), titles
+  # the front page with the name's own letters.
+  LC_ALL=C sed "s/BBS_NAME=My BBS/BBS_NAME=$(printf 'Caf\202 Z\201rich')/" "$loop" >"$scratch/runbbs.cmd"
+  loop=$scratch/runbbs.cmd
+  settings=LC_ALL=C.UTF-8
+  run_loop real-oem
+  settings=
+  loop=$source_dir/examples/runbbs.cmd
+  [ "$status" -eq 0 ] || fail "real-oem: exit status $status"
+  grep -qF "<title>Café Zürich</title>" "$scratch/web/index.htm" ||
+    fail "real-oem: the front page not titled Café Zürich: $(grep -F '<title>' "$scratch/web/index.htm" | head -n 1)"
 
   printf 'yesterday' >"$scratch/web/user.htm"
   BBS_USER_FILE=$(windows_path "$scratch/missing.bbs")
@@ -209,4 +269,4 @@ fi
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "runbbs.cmd: publishes on errorlevel 20 and starts the BBS again, waits after quick exits, stops on any other"
+echo "runbbs.cmd: publishes with the board's name on errorlevel 20, starts the BBS again after it and after 11 and 12, waits after quick exits, stops on any other"
