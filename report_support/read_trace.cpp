@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 namespace report {
@@ -12,14 +13,34 @@ constexpr std::uint64_t prime_1 = 0x9e3779b185ebca87;
 constexpr std::uint64_t prime_2 = 0xc2b2ae3d27d4eb4f;
 constexpr std::uint64_t prime_3 = 0x165667b19e3779f9;
 
+// The digest is compared only within one run on one machine: the words are
+// taken in the machine's own byte order.
 std::uint64_t word_at(const unsigned char* bytes) {
   std::uint64_t word = 0;
-  for (int at = 7; at >= 0; --at) word = (word << 8) | bytes[at];
+  std::memcpy(&word, bytes, sizeof word);
   return word;
 }
 
 std::uint64_t mixed(std::uint64_t lane, std::uint64_t word) {
   return std::rotl(lane + word * prime_2, 31) * prime_1;
+}
+
+// The two halves of a 128-bit product, folded: each bit of either factor
+// reaches many of the result's, in a multiplication and an exclusive or.
+__extension__ using Product = unsigned __int128;
+std::uint64_t folded_product(std::uint64_t a, std::uint64_t b) {
+  const Product product = Product{a} * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// One 32-byte stripe into the lanes.
+void take_stripe(std::uint64_t (&lanes)[4], const unsigned char* bytes) {
+  lanes[0] = folded_product(word_at(bytes) ^ lanes[0] ^ prime_1, word_at(bytes + 8) ^ lanes[1]);
+  lanes[2] =
+      folded_product(word_at(bytes + 16) ^ lanes[2] ^ prime_2, word_at(bytes + 24) ^ lanes[3]);
+  // Counters, so that a stripe of zeros still moves the lanes on.
+  lanes[1] += prime_3;
+  lanes[3] += prime_1;
 }
 
 }  // namespace
@@ -33,16 +54,13 @@ void StreamDigest::add(const unsigned char* bytes, std::size_t size) {
     bytes += take;
     size -= take;
     if (pending_size_ < stripe) return;
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      lanes_[lane] = mixed(lanes_[lane], word_at(pending_ + lane * 8));
-    }
+    take_stripe(lanes_, pending_);
     pending_size_ = 0;
   }
-  for (; size >= stripe; bytes += stripe, size -= stripe) {
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      lanes_[lane] = mixed(lanes_[lane], word_at(bytes + lane * 8));
-    }
-  }
+  // The lanes kept apart from the bytes, which may be anything in memory.
+  std::uint64_t lanes[4] = {lanes_[0], lanes_[1], lanes_[2], lanes_[3]};
+  for (; size >= stripe; bytes += stripe, size -= stripe) take_stripe(lanes, bytes);
+  std::copy_n(lanes, 4, lanes_);
   std::copy_n(bytes, size, pending_);
   pending_size_ = size;
 }
