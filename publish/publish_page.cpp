@@ -109,11 +109,11 @@ class MarkedUserRecords final : public report::RecordFilter {
 };
 
 // Whether the notes take a reading of their own before the page's: when
-// the page shows only the last records (the notes count them all), and when
-// it shows every record, whose loop asks no filter and is quicker read
-// twice than asking one of each record.
+// the page shows only the last records, for the notes count them all. (A
+// page of every record notes them as it reads them, through a filter: a
+// second pass would cost its digest twice over.)
 bool notes_apart(const PublishRequest& request) {
-  return request.notes != nullptr && (request.last_records > 0 || request.filter == nullptr);
+  return request.notes != nullptr && request.last_records > 0;
 }
 
 // Hands the notes the last records `shown` shows (every record's when it
