@@ -5,7 +5,7 @@
 // only the calls of users on the User Listing made in the same run.
 //
 // The writers are real processes (file_writer). The settle time is
-// shortened with QUORIX_SETTLE_MS; where a file between two of a writer's
+// shortened with --settle-time; where a file between two of a writer's
 // pieces is no whole version, it stays far above the writer's pauses, so
 // that a file in the midst of being written never looks still. What the
 // tests assert holds however the runs and the writers are scheduled.

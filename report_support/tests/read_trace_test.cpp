@@ -1,12 +1,13 @@
 // The trace of a reading: its digest the same however the bytes came in
 // pieces, another for other bytes, and the same bytes taken again from the
 // file by the spans it noted.
+#include "read_trace.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "read_trace.h"
 #include "test_support.h"
 
 namespace {
