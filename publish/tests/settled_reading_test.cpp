@@ -14,8 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -236,7 +236,7 @@ TEST_F(SettledReading, AFileChangedThroughAMemoryMapIsReadAgain) {
   ASSERT_EQ(::fstat(fd, &before), 0);
   bool times_moved = false;
   const auto outcome = run(ReadingStep::between_readings, users, [&](const std::string&) {
-    std::memcpy(bytes, next.data(), next.size());
+    std::copy(next.begin(), next.end(), bytes);
     struct stat after {};
     ASSERT_EQ(::fstat(fd, &after), 0);
     times_moved = after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||

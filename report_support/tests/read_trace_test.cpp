@@ -22,7 +22,8 @@ std::uint64_t digest_in_pieces(const std::string& bytes, std::size_t piece) {
 }
 
 std::string random_bytes(std::size_t size) {
-  std::mt19937 random(20270101);
+  // The same bytes at every run, so that a failure can be seen again.
+  std::mt19937 random(20270101);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::string bytes(size, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   return bytes;
