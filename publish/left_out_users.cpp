@@ -27,9 +27,15 @@ bool is_left_out(std::span<const unsigned char> user) {
 
 }  // namespace
 
+// A name a left-out user has is shown for nobody, whichever of the two
+// users comes first in the file: the calls under it may be his.
 bool ListedUsersLearningNames::shows(std::span<const unsigned char> user) {
-  if (is_left_out(user)) return false;
-  learn_names_of_user(names_.listed, user);
+  if (is_left_out(user)) {
+    learn_names_of_user(names_.left_out, user);
+    forget_names_of_user(names_.listed, user);
+    return false;
+  }
+  learn_names_of_user(names_.listed, user, names_.left_out);
   return true;
 }
 
@@ -39,6 +45,7 @@ bool ShownCalls::shows(std::span<const unsigned char> call) {
 
 void start_learning(UserNames& names) {
   names.listed = NameTable{};
+  names.left_out = NameTable{};
   names.whole = false;
 }
 

@@ -192,12 +192,17 @@ void hold(NameTable& table, std::size_t free_slot, const HeldName& name) {
   ++table.count;
 }
 
-// Learns the name in a user record's field. A name learnt already (an alias
-// that is another user's too, say) is found where it lies, as a call's is;
-// a new one goes where the search ended, unless bytes after its NUL led the
-// search astray.
+// Whether the table holds the name whose key is `key`, of hash `hash`.
+bool holds_key(const NameTable& table, const NameKey& key, std::uint64_t hash) {
+  return !is_free(table.slots[slot_of(table, key.words, hash)]);
+}
+
+// Learns the name in a user record's field, unless `barred` (if any) holds
+// it. A name learnt already (an alias that is another user's too, say) is
+// found where it lies, as a call's is; a new one goes where the search
+// ended, unless bytes after its NUL led the search astray.
 template <const layout::Field& field>
-void learn(NameTable& table, const FieldInPlace<field>& name) {
+void learn(NameTable& table, const FieldInPlace<field>& name, const NameTable* barred) {
   make_room_for_one_more(table);
   const std::uint64_t hash = hash_of(name);
   const std::size_t at = slot_of(table, name, hash);
@@ -205,12 +210,43 @@ void learn(NameTable& table, const FieldInPlace<field>& name) {
   const HeldName held = held_name(copied(name));
   if (is_free(held)) return;  // no call is made under no name
   const std::uint64_t key_hash = hash_of(held.key.words);
+  // Asked of new names only: a name learnt already was asked when it came.
+  if (barred != nullptr && holds_key(*barred, held.key, key_hash)) return;
   if (key_hash == hash) {
     hold(table, at, held);
     return;
   }
   const std::size_t key_at = slot_of(table, held.key.words, key_hash);
   if (is_free(table.slots[key_at])) hold(table, key_at, held);
+}
+
+// The slot a held name's search starts from.
+std::size_t home_slot(const NameTable& table, const HeldName& name) {
+  return static_cast<std::size_t>(hash_of(name.key.words) >> table.slot_shift);
+}
+
+// Empties a slot. A free slot ends every search that meets it, so each name
+// after it, up to the next free slot, whose search passes the emptied slot
+// is moved back into it, and the slot it leaves is emptied in turn.
+void empty_slot(NameTable& table, std::size_t emptied) {
+  for (std::size_t at = (emptied + 1) & table.last_slot; !is_free(table.slots[at]);
+       at = (at + 1) & table.last_slot) {
+    const std::size_t from_home = (at - home_slot(table, table.slots[at])) & table.last_slot;
+    if (from_home >= ((at - emptied) & table.last_slot)) {
+      table.slots[emptied] = table.slots[at];
+      emptied = at;
+    }
+  }
+  table.slots[emptied] = HeldName{};
+  --table.count;
+}
+
+// Forgets the name in a user record's field, where the table holds it.
+template <const layout::Field& field>
+void forget(NameTable& table, const FieldInPlace<field>& name) {
+  const NameKey key = held_name(copied(name)).key;
+  const std::size_t at = slot_of(table, key.words, hash_of(key.words));
+  if (!is_free(table.slots[at])) empty_slot(table, at);
 }
 
 // Whether the table holds the name of the call's name field when the name
@@ -223,14 +259,25 @@ void learn(NameTable& table, const FieldInPlace<field>& name) {
   const NameKey key = held_name(copied(in_place<layout::caller::name>(call))).key;
   if (is_empty(key)) return false;
   const std::uint64_t hash = hash_of(key.words);
-  return hash != hash_as_it_lies && !is_free(table.slots[slot_of(table, key.words, hash)]);
+  return hash != hash_as_it_lies && holds_key(table, key, hash);
 }
 
 }  // namespace
 
 void learn_names_of_user(NameTable& table, std::span<const unsigned char> user) {
-  learn(table, in_place<layout::user::name>(user));
-  learn(table, in_place<layout::user::alias>(user));
+  learn(table, in_place<layout::user::name>(user), nullptr);
+  learn(table, in_place<layout::user::alias>(user), nullptr);
+}
+
+void learn_names_of_user(NameTable& table, std::span<const unsigned char> user,
+                         const NameTable& barred) {
+  learn(table, in_place<layout::user::name>(user), &barred);
+  learn(table, in_place<layout::user::alias>(user), &barred);
+}
+
+void forget_names_of_user(NameTable& table, std::span<const unsigned char> user) {
+  forget(table, in_place<layout::user::name>(user));
+  forget(table, in_place<layout::user::alias>(user));
 }
 
 // Every call passes through here: its name is looked up where it lies and,

@@ -49,6 +49,14 @@ struct NameTable {
 // Learns the name and the alias of a user record of either layout.
 void learn_names_of_user(NameTable& table, std::span<const unsigned char> user);
 
+// Likewise, but for a name that `barred` holds.
+void learn_names_of_user(NameTable& table, std::span<const unsigned char> user,
+                         const NameTable& barred);
+
+// Forgets the name and the alias of a user record of either layout, where
+// the table holds them.
+void forget_names_of_user(NameTable& table, std::span<const unsigned char> user);
+
 // Whether the table holds the name of a call record.
 bool holds_name_of_call(const NameTable& table, std::span<const unsigned char> call);
 
