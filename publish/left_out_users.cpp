@@ -31,11 +31,10 @@ bool is_left_out(std::span<const unsigned char> user) {
 // users comes first in the file: the calls under it may be his.
 bool ListedUsersLearningNames::shows(std::span<const unsigned char> user) {
   if (is_left_out(user)) {
-    learn_names_of_user(names_.left_out, user);
-    forget_names_of_user(names_.listed, user);
+    learn_names_of_left_out_user(names_.listed, user);
     return false;
   }
-  learn_names_of_user(names_.listed, user, names_.left_out);
+  learn_names_of_user(names_.listed, user);
   return true;
 }
 
@@ -45,7 +44,6 @@ bool ShownCalls::shows(std::span<const unsigned char> call) {
 
 void start_learning(UserNames& names) {
   names.listed = NameTable{};
-  names.left_out = NameTable{};
   names.whole = false;
 }
 

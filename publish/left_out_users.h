@@ -13,11 +13,10 @@
 namespace publish {
 
 // The names and aliases of the users the User Listing shows, learnt as the
-// user file is read for it, but for any name a user left out has too, as
-// name or alias: those of the users left out are learnt beside them.
+// user file is read for it, and those of the users left out, held as such:
+// a name a left-out user has too is no listed user's.
 struct UserNames {
   NameTable listed;
-  NameTable left_out;
   bool whole = false;  // learnt from a whole, settled reading of the user file
 };
 

@@ -192,92 +192,62 @@ void hold(NameTable& table, std::size_t free_slot, const HeldName& name) {
   ++table.count;
 }
 
-// Whether the table holds the name whose key is `key`, of hash `hash`.
-bool holds_key(const NameTable& table, const NameKey& key, std::uint64_t hash) {
-  return !is_free(table.slots[slot_of(table, key.words, hash)]);
-}
-
-// Learns the name in a user record's field, unless `barred` (if any) holds
-// it. A name learnt already (an alias that is another user's too, say) is
-// found where it lies, as a call's is; a new one goes where the search
-// ended, unless bytes after its NUL led the search astray.
+// Learns the name in a user record's field, as a left-out user's when
+// `left_out`. A name learnt already (an alias that is another user's too,
+// say) is found where it lies, as a call's is; a new one goes where the
+// search ended, unless bytes after its NUL led the search astray.
 template <const layout::Field& field>
-void learn(NameTable& table, const FieldInPlace<field>& name, const NameTable* barred) {
+void learn(NameTable& table, const FieldInPlace<field>& name, bool left_out) {
   make_room_for_one_more(table);
   const std::uint64_t hash = hash_of(name);
   const std::size_t at = slot_of(table, name, hash);
-  if (!is_free(table.slots[at])) return;
-  const HeldName held = held_name(copied(name));
+  if (!is_free(table.slots[at])) {
+    table.slots[at].left_out = table.slots[at].left_out || left_out;
+    return;
+  }
+  HeldName held = held_name(copied(name));
   if (is_free(held)) return;  // no call is made under no name
+  held.left_out = left_out;
   const std::uint64_t key_hash = hash_of(held.key.words);
-  // Asked of new names only: a name learnt already was asked when it came.
-  if (barred != nullptr && holds_key(*barred, held.key, key_hash)) return;
   if (key_hash == hash) {
     hold(table, at, held);
     return;
   }
   const std::size_t key_at = slot_of(table, held.key.words, key_hash);
-  if (is_free(table.slots[key_at])) hold(table, key_at, held);
-}
-
-// The slot a held name's search starts from.
-std::size_t home_slot(const NameTable& table, const HeldName& name) {
-  return static_cast<std::size_t>(hash_of(name.key.words) >> table.slot_shift);
-}
-
-// Empties a slot. A free slot ends every search that meets it, so each name
-// after it, up to the next free slot, whose search passes the emptied slot
-// is moved back into it, and the slot it leaves is emptied in turn.
-void empty_slot(NameTable& table, std::size_t emptied) {
-  for (std::size_t at = (emptied + 1) & table.last_slot; !is_free(table.slots[at]);
-       at = (at + 1) & table.last_slot) {
-    const std::size_t from_home = (at - home_slot(table, table.slots[at])) & table.last_slot;
-    if (from_home >= ((at - emptied) & table.last_slot)) {
-      table.slots[emptied] = table.slots[at];
-      emptied = at;
-    }
+  if (is_free(table.slots[key_at])) {
+    hold(table, key_at, held);
+  } else {
+    table.slots[key_at].left_out = table.slots[key_at].left_out || left_out;
   }
-  table.slots[emptied] = HeldName{};
-  --table.count;
 }
 
-// Forgets the name in a user record's field, where the table holds it.
-template <const layout::Field& field>
-void forget(NameTable& table, const FieldInPlace<field>& name) {
-  const NameKey key = held_name(copied(name)).key;
-  const std::size_t at = slot_of(table, key.words, hash_of(key.words));
-  if (!is_free(table.slots[at])) empty_slot(table, at);
-}
+// Whether a held name is a call's that is shown.
+bool is_shown(const HeldName& slot) { return !is_free(slot) && !slot.left_out; }
 
-// Whether the table holds the name of the call's name field when the name
-// was not found where the field's bytes as they lie lead (`hash_as_it_lies`):
-// elsewhere only when bytes after the name are not all zero. Apart, as few
-// calls need it.
+// Whether the table holds the name of the call's name field, as no left-out
+// user's, when the name was not found where the field's bytes as they lie
+// lead (`hash_as_it_lies`): elsewhere only when bytes after the name are not
+// all zero. Apart, as few calls need it.
 [[gnu::noinline]] bool holds_name_after_all(const NameTable& table,
                                             std::span<const unsigned char> call,
                                             std::uint64_t hash_as_it_lies) {
   const NameKey key = held_name(copied(in_place<layout::caller::name>(call))).key;
   if (is_empty(key)) return false;
   const std::uint64_t hash = hash_of(key.words);
-  return hash != hash_as_it_lies && holds_key(table, key, hash);
+  return hash != hash_as_it_lies && is_shown(table.slots[slot_of(table, key.words, hash)]);
 }
 
 }  // namespace
 
-void learn_names_of_user(NameTable& table, std::span<const unsigned char> user) {
-  learn(table, in_place<layout::user::name>(user), nullptr);
-  learn(table, in_place<layout::user::alias>(user), nullptr);
+[[gnu::flatten]] void learn_names_of_user(NameTable& table, std::span<const unsigned char> user) {
+  learn(table, in_place<layout::user::name>(user), false);
+  learn(table, in_place<layout::user::alias>(user), false);
 }
 
-void learn_names_of_user(NameTable& table, std::span<const unsigned char> user,
-                         const NameTable& barred) {
-  learn(table, in_place<layout::user::name>(user), &barred);
-  learn(table, in_place<layout::user::alias>(user), &barred);
-}
-
-void forget_names_of_user(NameTable& table, std::span<const unsigned char> user) {
-  forget(table, in_place<layout::user::name>(user));
-  forget(table, in_place<layout::user::alias>(user));
+[[gnu::flatten]] void learn_names_of_left_out_user(NameTable& table,
+                                                   std::span<const unsigned char> user) {
+  learn(table, in_place<layout::user::name>(user), true);
+  learn(table, in_place<layout::user::alias>(user), true);
 }
 
 // Every call passes through here: its name is looked up where it lies and,
@@ -286,8 +256,9 @@ void forget_names_of_user(NameTable& table, std::span<const unsigned char> user)
                                          std::span<const unsigned char> call) {
   const auto field = in_place<layout::caller::name>(call);
   const std::uint64_t hash = hash_of(field);
-  return !is_free(table.slots[slot_of(table, field, hash)]) ||
-         holds_name_after_all(table, call, hash);
+  const HeldName& slot = table.slots[slot_of(table, field, hash)];
+  if (!is_free(slot)) return !slot.left_out;
+  return holds_name_after_all(table, call, hash);
 }
 
 }  // namespace publish

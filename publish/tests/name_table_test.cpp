@@ -137,38 +137,35 @@ TEST(NameTable, EveryNameIsFoundAfterTheTableGrew) {
   }
 }
 
-// A name forgotten is found no more, and every other name still is: the
-// names after it in its run of taken slots, whose searches passed its slot,
-// are moved back. Thousands of names, so that the runs are long and one
-// wraps round the table's end; every third user forgotten, from the last.
-TEST(NameTable, AForgottenNameIsFoundNoMoreAndEveryOtherStillIs) {
+// A name a left-out user has is held as no call's, whether he came before
+// the listed user who has it too or after, and stays so as the table grows;
+// so are the names only left-out users have. Every third user's names are a
+// left-out user's too.
+TEST(NameTable, ALeftOutUsersNameIsNoCallsAfterTheTableGrew) {
   publish::NameTable table;
   constexpr int count = 3000;
-  const auto user = [](int at) {
-    const std::string number = std::to_string(30000 + at);
-    return sample::encode_user({"Member no. " + number, "", "Alias " + number});
+  const auto number = [](int at) { return std::to_string(10000 + at); };
+  const auto user = [&](int at) {
+    return sample::encode_user({"Member no. " + number(at), "", "Alias " + number(at)});
   };
+  for (int at = 0; at < count; ++at) {
+    const bool left_out_too = at % 3 == 0;
+    if (left_out_too && at % 2 == 0) publish::learn_names_of_left_out_user(table, user(at));
+    publish::learn_names_of_user(table, user(at));
+    if (left_out_too && at % 2 == 1) publish::learn_names_of_left_out_user(table, user(at));
+    publish::learn_names_of_left_out_user(table,
+                                          sample::encode_user({"Left out no. " + number(at)}));
+  }
+  EXPECT_GT(table.slots.size(), publish::NameTable::first_size);
   const auto held = [&](const std::string& name) {
     return publish::holds_name_of_call(table, sample::encode_call({name}));
   };
-  for (int at = 0; at < count; ++at) publish::learn_names_of_user(table, user(at));
-  ASSERT_TRUE(table.slots.front().key.words[0] != 0 && table.slots.back().key.words[0] != 0)
-      << "a run of taken slots wraps round the table's end";
-  for (int at = count; at-- > 0;) {
-    if (at % 3 == 0) publish::forget_names_of_user(table, user(at));
-  }
-  publish::forget_names_of_user(table, sample::encode_user({"Member no. 99999", "", "Nobody"}));
-  EXPECT_EQ(table.count, std::size_t{2 * (count - count / 3)});
   for (int at = 0; at < count; ++at) {
     SCOPED_TRACE(at);
-    const std::string number = std::to_string(30000 + at);
-    EXPECT_EQ(held("MEMBER NO. " + number), at % 3 != 0);
-    EXPECT_EQ(held("alias " + number), at % 3 != 0);
+    EXPECT_EQ(held("MEMBER NO. " + number(at)), at % 3 != 0);
+    EXPECT_EQ(held("alias " + number(at)), at % 3 != 0);
+    EXPECT_FALSE(held("Left out no. " + number(at)));
   }
-  // Learnt again, they are found again.
-  for (int at = 0; at < count; at += 3) publish::learn_names_of_user(table, user(at));
-  EXPECT_EQ(table.count, std::size_t{2 * count});
-  for (int at = 0; at < count; ++at) EXPECT_TRUE(held("Alias " + std::to_string(30000 + at)));
 }
 
 }  // namespace
