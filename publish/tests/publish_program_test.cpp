@@ -1256,7 +1256,7 @@ PageParts cut_at_markup(const std::string& page) {
 // Every text the front page fills from data (the last callers' names and
 // cities, the board's name in the title and the heading) is page text,
 // whatever markup it holds: the page's tags are those of a page of plain
-// names, and each such text reads back as given, the board's CP437 letters
+// names, and each such text reads back as given, the records' CP437 letters
 // in UTF-8.
 TEST_F(PublishProgram, EveryTextTheFrontPageFillsFromDataIsEscaped) {
   struct Filled {
