@@ -27,8 +27,13 @@ bool is_left_out(std::span<const unsigned char> user) {
 
 }  // namespace
 
+// A name a left-out user has is shown for nobody, whichever of the two
+// users comes first in the file: the calls under it may be his.
 bool ListedUsersLearningNames::shows(std::span<const unsigned char> user) {
-  if (is_left_out(user)) return false;
+  if (is_left_out(user)) {
+    learn_names_of_left_out_user(names_.listed, user);
+    return false;
+  }
   learn_names_of_user(names_.listed, user);
   return true;
 }

@@ -13,7 +13,8 @@
 namespace publish {
 
 // The names and aliases of the users the User Listing shows, learnt as the
-// user file is read for it.
+// user file is read for it, and those of the users left out, held as such:
+// a name a left-out user has too is no listed user's.
 struct UserNames {
   NameTable listed;
   bool whole = false;  // learnt from a whole, settled reading of the user file
@@ -23,8 +24,8 @@ struct UserNames {
 void start_learning(UserNames& names);
 
 // The users the User Listing shows: every one but those left out. It learns
-// the listed users' names into `names` on the way, so it sees each user
-// record once, in the file's order.
+// the users' names into `names` on the way, so it sees each user record
+// once, in the file's order.
 class ListedUsersLearningNames final : public report::RecordFilter {
  public:
   explicit ListedUsersLearningNames(UserNames& names) : names_(names) {}
@@ -35,8 +36,9 @@ class ListedUsersLearningNames final : public report::RecordFilter {
 };
 
 // The calls the Callers Log shows: those under the name or alias of a user
-// the User Listing shows, by the names learnt. A caller who is no user, or
-// whose record was removed, or who is left out, is not shown.
+// the User Listing shows that no user left out has, by the names learnt. A
+// caller who is no user, or whose record was removed, or who is left out,
+// is not shown, nor is a listed user under a name a left-out user shares.
 class ShownCalls final : public report::RecordFilter {
  public:
   explicit ShownCalls(const UserNames& names) : names_(names) {}

@@ -192,45 +192,62 @@ void hold(NameTable& table, std::size_t free_slot, const HeldName& name) {
   ++table.count;
 }
 
-// Learns the name in a user record's field. A name learnt already (an alias
-// that is another user's too, say) is found where it lies, as a call's is;
-// a new one goes where the search ended, unless bytes after its NUL led the
-// search astray.
+// Learns the name in a user record's field, as a left-out user's when
+// `left_out`. A name learnt already (an alias that is another user's too,
+// say) is found where it lies, as a call's is; a new one goes where the
+// search ended, unless bytes after its NUL led the search astray.
 template <const layout::Field& field>
-void learn(NameTable& table, const FieldInPlace<field>& name) {
+void learn(NameTable& table, const FieldInPlace<field>& name, bool left_out) {
   make_room_for_one_more(table);
   const std::uint64_t hash = hash_of(name);
   const std::size_t at = slot_of(table, name, hash);
-  if (!is_free(table.slots[at])) return;
-  const HeldName held = held_name(copied(name));
+  if (!is_free(table.slots[at])) {
+    table.slots[at].left_out = table.slots[at].left_out || left_out;
+    return;
+  }
+  HeldName held = held_name(copied(name));
   if (is_free(held)) return;  // no call is made under no name
+  held.left_out = left_out;
   const std::uint64_t key_hash = hash_of(held.key.words);
   if (key_hash == hash) {
     hold(table, at, held);
     return;
   }
   const std::size_t key_at = slot_of(table, held.key.words, key_hash);
-  if (is_free(table.slots[key_at])) hold(table, key_at, held);
+  if (is_free(table.slots[key_at])) {
+    hold(table, key_at, held);
+  } else {
+    table.slots[key_at].left_out = table.slots[key_at].left_out || left_out;
+  }
 }
 
-// Whether the table holds the name of the call's name field when the name
-// was not found where the field's bytes as they lie lead (`hash_as_it_lies`):
-// elsewhere only when bytes after the name are not all zero. Apart, as few
-// calls need it.
+// Whether a held name is a call's that is shown.
+bool is_shown(const HeldName& slot) { return !is_free(slot) && !slot.left_out; }
+
+// Whether the table holds the name of the call's name field, as no left-out
+// user's, when the name was not found where the field's bytes as they lie
+// lead (`hash_as_it_lies`): elsewhere only when bytes after the name are not
+// all zero. Apart, as few calls need it.
 [[gnu::noinline]] bool holds_name_after_all(const NameTable& table,
                                             std::span<const unsigned char> call,
                                             std::uint64_t hash_as_it_lies) {
   const NameKey key = held_name(copied(in_place<layout::caller::name>(call))).key;
   if (is_empty(key)) return false;
   const std::uint64_t hash = hash_of(key.words);
-  return hash != hash_as_it_lies && !is_free(table.slots[slot_of(table, key.words, hash)]);
+  return hash != hash_as_it_lies && is_shown(table.slots[slot_of(table, key.words, hash)]);
 }
 
 }  // namespace
 
-void learn_names_of_user(NameTable& table, std::span<const unsigned char> user) {
-  learn(table, in_place<layout::user::name>(user));
-  learn(table, in_place<layout::user::alias>(user));
+[[gnu::flatten]] void learn_names_of_user(NameTable& table, std::span<const unsigned char> user) {
+  learn(table, in_place<layout::user::name>(user), false);
+  learn(table, in_place<layout::user::alias>(user), false);
+}
+
+[[gnu::flatten]] void learn_names_of_left_out_user(NameTable& table,
+                                                   std::span<const unsigned char> user) {
+  learn(table, in_place<layout::user::name>(user), true);
+  learn(table, in_place<layout::user::alias>(user), true);
 }
 
 // Every call passes through here: its name is looked up where it lies and,
@@ -239,8 +256,9 @@ void learn_names_of_user(NameTable& table, std::span<const unsigned char> user) 
                                          std::span<const unsigned char> call) {
   const auto field = in_place<layout::caller::name>(call);
   const std::uint64_t hash = hash_of(field);
-  return !is_free(table.slots[slot_of(table, field, hash)]) ||
-         holds_name_after_all(table, call, hash);
+  const HeldName& slot = table.slots[slot_of(table, field, hash)];
+  if (!is_free(slot)) return !slot.left_out;
+  return holds_name_after_all(table, call, hash);
 }
 
 }  // namespace publish

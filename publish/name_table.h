@@ -34,6 +34,8 @@ struct HeldName {
   // name's bytes and of the NUL after it, but the bit that tells a capital
   // from a small letter in its letters; none after.
   NameKey compared_bits;
+  // Learnt from a user left out, too: no call is shown under it.
+  bool left_out = false;
 };
 
 // Open addressing with linear probing, never more than half full.
@@ -49,7 +51,12 @@ struct NameTable {
 // Learns the name and the alias of a user record of either layout.
 void learn_names_of_user(NameTable& table, std::span<const unsigned char> user);
 
-// Whether the table holds the name of a call record.
+// Learns them as a left-out user's: each is held as left out, whoever else
+// has it, before or after.
+void learn_names_of_left_out_user(NameTable& table, std::span<const unsigned char> user);
+
+// Whether the table holds the name of a call record, and holds it as no
+// left-out user's.
 bool holds_name_of_call(const NameTable& table, std::span<const unsigned char> call);
 
 }  // namespace publish

@@ -16,7 +16,9 @@
 // The users come as the BBS's DOS, OS/2 and Windows builds lay them out
 // (460-byte records), and the unix- forms write the same users as its Unix
 // port does (468-byte records); one user in 50 asked not to be listed, and
-// one in 50 is deleted. The calls are made by the users that the users form
+// one in 50 is deleted, each with a name and an alias no listed user has
+// (in the bundled sample they are drawn as the others are, and none is a
+// listed user's). The calls are made by the users that the users form
 // writes for the same count, mostly under their names, some under their
 // aliases, those of hidden and deleted users included; one call in 20 is
 // made by a caller who is no user. listed-callers writes COUNT calls all made
@@ -81,6 +83,15 @@ const std::vector<std::string> places = {"Portland, OR",      "Austin, TX",
 const std::vector<std::string> handles = {
     "Nightcrawler", "ByteRider", "Phreak",   "ModemMan", "Zmodem Kid", "Lord Baud", "Ansi Queen",
     "Dial Tone",    "Carrier",   "Sysop Jr", "Echomail", "FidoFan",    "Netrunner", "Packet"};
+// Names of none of the lists above for the users left out of the larger
+// files: their listed users repeat a few hundred names, and quorix-publish
+// shows a call under a name a left-out user has too for nobody.
+const std::vector<std::string> left_out_first_names = {"Agatha",   "Barnaby", "Cornelius",
+                                                       "Delphine", "Ezekiel", "Fenella"};
+const std::vector<std::string> left_out_last_names = {"Blackwood", "Crowther",    "Dunmore",
+                                                      "Everhart",  "Fairweather", "Grimsby"};
+const std::vector<std::string> left_out_handles = {"Ghost Rider", "Vanished", "Incognito",
+                                                   "Night Owl"};
 // Names of none of the lists above, so no user has them: callers whose
 // records were packed away, or who never became users.
 const std::vector<std::string> stranger_first_names = {"Walter", "Olga",   "Hiroshi",
@@ -151,6 +162,11 @@ constexpr std::size_t left_out_every = 50;
 constexpr std::size_t deleted_at = 24;
 constexpr std::size_t hidden_at = 49;
 
+bool is_listed(const sample::User& user) {
+  return (user.flags & layout::user::not_in_user_list) == 0 &&
+         (user.deletion_flags & layout::user::deleted) == 0;
+}
+
 // User `index` of the user file: the bundled users first when `bundled`.
 // Each ordinary user is drawn from a start of its own, so a call can be
 // given any user without making all those before it.
@@ -160,12 +176,12 @@ sample::User user_at(std::size_t index, bool bundled) {
   sample::User user = ordinary_user(random);
   if (index % left_out_every == deleted_at) user.deletion_flags = layout::user::deleted;
   if (index % left_out_every == hidden_at) user.flags = layout::user::not_in_user_list;
+  if (!bundled && !is_listed(user)) {
+    user.name = random.pick(left_out_first_names) + " " + random.pick(left_out_last_names);
+    user.alias = random.between(0, 2) == 0 ? user.name.substr(0, user.name.find(' '))
+                                           : random.pick(left_out_handles);
+  }
   return user;
-}
-
-bool is_listed(const sample::User& user) {
-  return (user.flags & layout::user::not_in_user_list) == 0 &&
-         (user.deletion_flags & layout::user::deleted) == 0;
 }
 
 // The users a callers log's calls are made by: the first `count` of the

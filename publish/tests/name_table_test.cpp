@@ -137,4 +137,35 @@ TEST(NameTable, EveryNameIsFoundAfterTheTableGrew) {
   }
 }
 
+// A name a left-out user has is held as no call's, whether he came before
+// the listed user who has it too or after, and stays so as the table grows;
+// so are the names only left-out users have. Every third user's names are a
+// left-out user's too.
+TEST(NameTable, ALeftOutUsersNameIsNoCallsAfterTheTableGrew) {
+  publish::NameTable table;
+  constexpr int count = 3000;
+  const auto number = [](int at) { return std::to_string(10000 + at); };
+  const auto user = [&](int at) {
+    return sample::encode_user({"Member no. " + number(at), "", "Alias " + number(at)});
+  };
+  for (int at = 0; at < count; ++at) {
+    const bool left_out_too = at % 3 == 0;
+    if (left_out_too && at % 2 == 0) publish::learn_names_of_left_out_user(table, user(at));
+    publish::learn_names_of_user(table, user(at));
+    if (left_out_too && at % 2 == 1) publish::learn_names_of_left_out_user(table, user(at));
+    publish::learn_names_of_left_out_user(table,
+                                          sample::encode_user({"Left out no. " + number(at)}));
+  }
+  EXPECT_GT(table.slots.size(), publish::NameTable::first_size);
+  const auto held = [&](const std::string& name) {
+    return publish::holds_name_of_call(table, sample::encode_call({name}));
+  };
+  for (int at = 0; at < count; ++at) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(held("MEMBER NO. " + number(at)), at % 3 != 0);
+    EXPECT_EQ(held("alias " + number(at)), at % 3 != 0);
+    EXPECT_FALSE(held("Left out no. " + number(at)));
+  }
+}
+
 }  // namespace

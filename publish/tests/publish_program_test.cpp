@@ -15,10 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "record_builder.h"
@@ -311,7 +314,7 @@ TEST_F(PublishProgram, OnlyListedUsersAndTheirCallsArePublished) {
       {"Dora Deleted", false},  // a deleted user's name
       {"gHoSt", false},         // and alias
       {"BERT", false},          // deleted, the word stored the other way round
-      {"Shared", true},         // a hidden user's alias that a listed user has too
+      {"Shared", false},        // a listed user's alias that a hidden user has too
       {"Otto", true},           // listed, whatever the flags' other bits
       {"Someone", false},       // a name no user has
       {"Ann Listed ", false},   // another name than Ann's
@@ -1261,6 +1264,167 @@ TEST_F(PublishProgram, TheFrontPageCountsEveryCallOfAListedUser) {
       EXPECT_EQ(page.find("Shadow"), std::string::npos);
     }
   }
+}
+
+// A name that a hidden or deleted user has too, as name or alias, is shown
+// for nobody: the calls under it may be his. Neither the Callers Log nor the
+// front page's last callers shows them, their names or their cities, and the
+// front page does not count them; the listed users' other names are shown.
+TEST_F(PublishProgram, ANameALeftOutUserHasTooIsShownForNobody) {
+  using layout::user::deleted;
+  using layout::user::not_in_user_list;
+  const sample::User every_user[] = {
+      {"Ann Listed", "Oslo", "Annie"},
+      {"annie", "Rome", "Hidey", "", 0, 0, 0, 0, not_in_user_list},  // a listed user's alias
+      {"Bob Listed", "Kiev", "Bobby"},
+      {"Dora Deleted", "Lima", "BOB LISTED", "", 0, 0, 0, 0, 0, deleted},  // a listed one's name
+  };
+  struct Call {
+    const char* name;
+    const char* city;
+    bool shown;
+  };
+  // The calls not shown come last, where the front page's last callers are.
+  const Call every_call[] = {
+      {"Ann Listed", "Shown Harbour", true}, {"Bobby", "Shown Lake", true},
+      {"ANN LISTED", "Shown Hill", true},    {"Annie", "Hidden Cove", false},
+      {"aNNIE", "Hidden Bay", false},        {"Bob Listed", "Deleted Dale", false},
+      {"bob listed", "Deleted Glen", false},
+  };
+  for (const layout::Layout* records : layout::user::layouts) {
+    SCOPED_TRACE(testing::Message() << records->record_size << "-byte user records");
+    std::string user_records;
+    for (const sample::User& user : every_user) sample::append_user(user_records, *records, user);
+    write_file(users, user_records);
+    std::string log;
+    for (const Call& call : every_call) {
+      sample::append_record(log, sample::encode_call({call.name, call.city}));
+    }
+    write_file(calls, log);
+    const auto run = publish_all();
+    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+    const std::string callers_page = read_file(web + "/callers.htm");
+    const std::string front_page = read_file(web + "/index.htm");
+    for (const Call& call : every_call) {
+      SCOPED_TRACE(call.name);
+      const std::string cell = std::string(">").append(call.name).append("<");
+      for (const std::string* page : {&callers_page, &front_page}) {
+        EXPECT_EQ(page->find(cell) != std::string::npos, call.shown);
+        EXPECT_EQ(page->find(call.city) != std::string::npos, call.shown);
+      }
+    }
+    EXPECT_EQ(number_shown(front_page, "calls-in-log"), "3");
+  }
+}
+
+// The page cut at its markup: each tag ('<' to '>') and each text between
+// two, its character references read back. An '&' that starts none, or a
+// '>' outside a tag, is read as "[bare &]" or "[bare >]": page text holds
+// markup characters only as references.
+struct PageParts {
+  std::vector<std::string> tags;
+  std::vector<std::string> texts;
+};
+
+PageParts cut_at_markup(const std::string& page) {
+  constexpr std::pair<std::string_view, char> references[] = {
+      {"&amp;", '&'},  {"&lt;", '<'},    {"&gt;", '>'},    {"&quot;", '"'},
+      {"&#39;", '\''}, {"&#x27;", '\''}, {"&apos;", '\''},
+  };
+  PageParts parts;
+  std::string text;
+  for (std::size_t at = 0; at < page.size();) {
+    if (page[at] == '<') {
+      const std::size_t end = std::min(page.find('>', at), page.size() - 1);
+      parts.texts.push_back(std::exchange(text, {}));
+      parts.tags.push_back(page.substr(at, end + 1 - at));
+      at = end + 1;
+    } else if (page[at] == '&') {
+      const auto* reference =
+          std::find_if(std::begin(references), std::end(references), [&](const auto& known) {
+            return page.compare(at, known.first.size(), known.first) == 0;
+          });
+      if (reference == std::end(references)) {
+        text += "[bare &]";
+        ++at;
+      } else {
+        text += reference->second;
+        at += reference->first.size();
+      }
+    } else if (page[at] == '>') {
+      text += "[bare >]";
+      ++at;
+    } else {
+      text += page[at++];
+    }
+  }
+  parts.texts.push_back(text);
+  return parts;
+}
+
+// Every text the front page fills from data (the last callers' names and
+// cities, the board's name in the title and the heading) is page text,
+// whatever markup it holds: the page's tags are those of a page of plain
+// names, and each such text reads back as given, the records' CP437 letters
+// in UTF-8.
+TEST_F(PublishProgram, EveryTextTheFrontPageFillsFromDataIsEscaped) {
+  struct Filled {
+    std::string plain;
+    std::string given;  // as the records hold it, or --board
+    std::string shown;  // as the page reads back, UTF-8
+  };
+  const auto from_cp437 = [](const std::string& text) { return iconv_to_utf8(text, "CP437"); };
+  const std::string board =
+      "<i>Ann's</i> & \"Bob's\" &lt;\xC3\x9C"
+      "ber>";
+  const Filled board_name{"Plain Board", board, board};
+  const std::vector<std::pair<std::string, std::string>> callers = {
+      {"<script>alert('x')</script>", "<b>K\x94ln</b> & 'Bonn'"},
+      {"Tom & \"Jerry\" &lt;\x81<", "a > b & c=\"d\" \x9A>"},
+      {"\"><img src=x onerror=alert(1)>", "'&amp;'\xE1<"},
+  };
+  std::vector<Filled> names_and_cities;
+  for (std::size_t at = 0; at < callers.size(); ++at) {
+    const std::string number = std::to_string(at);
+    const auto& [name, city] = callers[at];
+    names_and_cities.push_back({"Plain Name " + number, name, from_cp437(name)});
+    names_and_cities.push_back({"Plain City " + number, city, from_cp437(city)});
+  }
+  const auto front_page = [&](std::string Filled::*text) {
+    std::string user_records;
+    std::string log;
+    for (std::size_t at = 0; at + 1 < names_and_cities.size(); at += 2) {
+      const std::string& name = names_and_cities[at].*text;
+      const std::string& city = names_and_cities[at + 1].*text;
+      sample::append_record(user_records, sample::encode_user({name, city}));
+      sample::append_record(log, sample::encode_call({name, city}));
+    }
+    write_file(users, user_records);
+    write_file(calls, log);
+    const auto run =
+        publish({"--board", board_name.*text}, {users, calls, web}, {.environment = {run_moment}});
+    EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+    return cut_at_markup(read_file(web + "/index.htm"));
+  };
+  const PageParts plain = front_page(&Filled::plain);
+  const PageParts given = front_page(&Filled::given);
+  for (std::size_t at = 0; at < std::max(plain.tags.size(), given.tags.size()); ++at) {
+    const auto tag = [&](const PageParts& parts) {
+      return at < parts.tags.size() ? parts.tags[at] : "(none)";
+    };
+    ASSERT_EQ(tag(given), tag(plain)) << "tag " << at;
+  }
+  std::map<std::string, std::string> shown_for = {{board_name.plain, board_name.shown}};
+  for (const Filled& filled : names_and_cities) shown_for[filled.plain] = filled.shown;
+  std::size_t texts_filled = 0;
+  for (std::size_t at = 0; at < plain.texts.size(); ++at) {
+    const auto filled = shown_for.find(plain.texts[at]);
+    if (filled != shown_for.end()) ++texts_filled;
+    EXPECT_EQ(given.texts[at], filled != shown_for.end() ? filled->second : plain.texts[at])
+        << "text " << at;
+  }
+  // The board's name twice, and each caller's name and city.
+  EXPECT_EQ(texts_filled, 2 + names_and_cities.size());
 }
 
 // An index.htm that is not ours is the operator's own: left alone, as
