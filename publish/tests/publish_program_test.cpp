@@ -464,6 +464,47 @@ TEST_F(PublishProgram, AReadOnlyWebFolderKeepsBothPages) {
   EXPECT_EQ(names_in_web(), std::vector<std::string>{"user.htm"});
 }
 
+// No new page can be made in the folder (the lock taken, as on Windows,
+// whose lock is no file): the Callers Log is said to follow the User
+// Listing, for its reason, no fault of the user file, which had none.
+TEST_F(PublishProgram, APageKeptForAnotherPageSaysWhichAndWhy) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  write_file(web + "/user.htm", "yesterday's users");
+  const auto run =
+      publish({}, {users, calls, web},
+              {.environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_NEW_FILE_ERROR=EACCES",
+                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+  EXPECT_EQ(run.exit_status, kept_status);
+  const std::string cause = "cannot create a new page in " + web + ": " + std::strerror(EACCES);
+  EXPECT_EQ(read_file(errors),
+            "quorix-publish: " + cause + "; user.htm kept\n" +
+                "quorix-publish: callers.htm shows only the calls of the users on user.htm, "
+                "which was not published (" +
+                cause + "); callers.htm not published\n" +
+                "quorix-publish: index.htm is made with the pages before it, and not all "
+                "of them were published; index.htm not published\n");
+  EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
+}
+
+// The two data files given the wrong way round: each message names the file
+// that has the fault, and the Callers Log's the page it follows.
+TEST_F(PublishProgram, DataFilesGivenTheWrongWayRoundAreEachSaidTruly) {
+  const auto run = publish({"--no-front-page"}, {calls, users, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  const std::string said = read_file(errors);
+  const std::string cause = calls + " is not a user file of this BBS";
+  EXPECT_TRUE(said.starts_with("quorix-publish: " + cause)) << said;
+  EXPECT_NE(said.find("quorix-publish: callers.htm shows only the calls of the users on "
+                      "user.htm, which was not published (" +
+                      cause),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("reading of " + users), std::string::npos) << said;
+}
+
 TEST_F(PublishProgram, AWrongCommandLineDoesNothing) {
   const std::vector<std::vector<std::string>> command_lines = {
       {},

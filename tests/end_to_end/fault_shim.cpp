@@ -15,6 +15,9 @@
 // - every read of the file QUORIX_GROW_FILE first finds as many bytes
 //   added at its end as it asks for (whole 128-byte calls of zeros), as a
 //   log would that grows as fast as it is read;
+// - with QUORIX_NEW_FILE_ERROR set to EACCES, every file created new
+//   (O_CREAT with O_EXCL) fails with that error, as in a folder this
+//   account may not write;
 // - with QUORIX_PREAD_FAULT set to "cut", every pread of a file whose name
 //   ends in ".bbs" finds its end where it was asked to start, as when the
 //   file was cut after its size was taken; set to EIO, every such pread fails
@@ -27,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -186,4 +190,46 @@ extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
   if (pread_fault() < 0) return 0;
   errno = pread_fault();
   return -1;
+}
+
+namespace {
+
+// The error every exclusive create fails with; 0: none.
+int new_file_error() {
+  static const int error = [] {
+    const char* setting = std::getenv("QUORIX_NEW_FILE_ERROR");
+    if (setting == nullptr) return 0;
+    if (std::strcmp(setting, ::strerrorname_np(EACCES)) == 0) return EACCES;
+    std::abort();  // a name the tests should not use
+  }();
+  return error;
+}
+
+using Openat = int (*)(int, const char*, int, ...);
+
+int open_at(Openat real, int folder, const char* path, int flags, mode_t mode) {
+  if (new_file_error() != 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
+    errno = new_file_error();
+    return -1;
+  }
+  return real(folder, path, flags, mode);
+}
+
+}  // namespace
+
+// Built with 64-bit file offsets, the header names this openat64.
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+#ifdef __USE_FILE_OFFSET64
+  static const auto real = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat64"));
+#else
+  static const auto real = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat"));
+#endif
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = static_cast<mode_t>(va_arg(rest, int));
+    va_end(rest);
+  }
+  return open_at(real, folder, path, flags, mode);
 }
