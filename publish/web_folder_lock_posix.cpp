@@ -161,8 +161,8 @@ LockTry replace_lock_file(int folder, steady_clock::time_point give_up) {
   } else {
     remove_displaced(folder, new_name);
   }
-  if (!still_at_its_name(folder, made)) return try_again();
-  return {FolderLock{RunLock::taken}, std::move(made)};
+  // Locked already: taken at once, and looked at as any other.
+  return lock_file_at_name(folder, std::move(made), left_until(give_up));
 }
 
 // One try at the lock: the file at the name locked when it is fit for it,

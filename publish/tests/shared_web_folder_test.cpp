@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -66,6 +67,35 @@ std::string bytes_and_mode(const std::string& path) {
   const struct stat status = status_of(path);
   return read_file(path) + "|" + std::to_string(status.st_mode) + "|" +
          std::to_string(status.st_uid);
+}
+
+// Checks that the runs the shim traced into `trace` were in the web folder
+// one at a time, each out before the next came in; gives how many came in.
+int runs_one_at_a_time(const std::string& trace) {
+  std::istringstream lines(read_file(trace));
+  std::string process;
+  std::string step;
+  std::string inside;
+  int entered = 0;
+  while (lines >> process >> step) {
+    if (step == "in") {
+      EXPECT_EQ(inside, "") << "process " << process << " came in while " << inside
+                            << " was in the folder";
+      inside = process;
+      ++entered;
+    } else {
+      EXPECT_EQ(step, "out");
+      EXPECT_EQ(process, inside);
+      inside.clear();
+    }
+  }
+  EXPECT_EQ(inside, "") << "never went out";
+  return entered;
+}
+
+// The files in `folder`.
+int files_in(const std::string& folder) {
+  return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 class SharedWebFolder : public testing::Test {
@@ -286,28 +316,59 @@ TEST_F(SharedWebFolder, RunsMeetingAnUnfitLockFileTogetherTakeTurns) {
       }
     }
     EXPECT_GE(published, 1);
-    // In and out, one run at a time.
-    std::istringstream lines(read_file(trace));
-    std::string process;
-    std::string step;
-    std::string inside;
-    int entered = 0;
-    while (lines >> process >> step) {
-      if (step == "in") {
-        EXPECT_EQ(inside, "") << "process " << process << " entered while " << inside
-                              << " was in the folder";
-        inside = process;
-        ++entered;
-      } else {
-        EXPECT_EQ(step, "out");
-        EXPECT_EQ(process, inside);
-        inside.clear();
-      }
-    }
-    EXPECT_EQ(entered, published);
+    EXPECT_EQ(runs_one_at_a_time(trace), published);
     EXPECT_EQ(bytes_and_mode(users), users_before);
     EXPECT_TRUE(is_a_proper_lock_file(lock));
     EXPECT_EQ(names_in_web(), every_page_and_the_lock);
+  }
+}
+
+// A run that opened the lock file, and locks it only after the file lost
+// its name (removed by hand), starts again, and takes turns with the run
+// that made a new one. The shim holds the first run after its look until
+// the second has looked too.
+TEST_F(SharedWebFolder, ARunWhoseLockFileLostItsNameStartsAgain) {
+  if (without_shim()) GTEST_SKIP() << "the shim is loaded with LD_PRELOAD";
+  ASSERT_EQ(publish().exit_status, 0) << read_file(errors);
+  const std::string barrier = folder / "barrier";
+  const std::string trace = folder / "trace.txt";
+  fs::create_directory(barrier);
+  const std::vector<std::string> settings = shimmed(
+      {std::string("QUORIX_BARRIER_NAME=") + run_lock_name, "QUORIX_BARRIER_DIR=" + barrier,
+       "QUORIX_BARRIER_COUNT=2", "QUORIX_TRACE_FILE=" + trace, "QUORIX_TRACE_PAUSE_MS=300"});
+  testing_support::ProgramRun first;
+  std::thread first_run([&] { first = publish(settings, {.error_file = folder / "first.txt"}); });
+  for (int wait = 0; wait < 3000 && files_in(barrier) < 1; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fs::remove(lock);
+  const auto second = publish(settings);
+  first_run.join();
+  EXPECT_EQ(first.exit_status, 0) << read_file(folder / "first.txt");
+  EXPECT_EQ(second.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(runs_one_at_a_time(trace), 2);
+  EXPECT_TRUE(is_a_proper_lock_file(lock));
+}
+
+// The lock file is 0600 whatever the umask: one made where there was none,
+// and one put in the place of a file unfit for the lock.
+TEST_F(SharedWebFolder, TheLockFileIs0600WhateverTheUmask) {
+  for (const mode_t mask : {0U, 077U, 0277U}) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::to_string(mask) + (replacing ? ", replacing one" : ", none there"));
+      fs::remove_all(web);
+      fs::create_directory(web);
+      if (replacing) {
+        write_file(lock, "");
+        fs::permissions(lock, fs::perms(0644));
+      }
+      write_file(errors, "");  // made before the umask
+      const mode_t before = ::umask(mask);
+      const auto run = publish();
+      ::umask(before);
+      EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+      EXPECT_TRUE(is_a_proper_lock_file(lock));
+    }
   }
 }
 
