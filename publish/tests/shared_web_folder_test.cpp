@@ -192,6 +192,13 @@ TEST_F(SharedWebFolder, ALockFileUnfitForTheLockIsReplacedNeverWritten) {
          if (::chown(lock.c_str(), nobody, nogroup) != 0) throw std::runtime_error("chown");
        },
        fs::perms(0600), true},
+      {"a file of another account's, 0600 as a lock file is",
+       [this] {
+         write_file(lock, "");
+         fs::permissions(lock, fs::perms(0600));
+         if (::chown(lock.c_str(), nobody, nogroup) != 0) throw std::runtime_error("chown");
+       },
+       fs::perms(0600), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
