@@ -332,17 +332,18 @@ TEST_F(SharedWebFolder, RunsMeetingAnUnfitLockFileTogetherTakeTurns) {
 
 // A run that opened the lock file, and locks it only after the file lost
 // its name (removed by hand), starts again, and takes turns with the run
-// that made a new one. The shim holds the first run after its look until
-// the second has looked too.
+// that made a new one. The shim holds each run as it is about to lock the
+// file at the lock's name until both are.
 TEST_F(SharedWebFolder, ARunWhoseLockFileLostItsNameStartsAgain) {
   if (without_shim()) GTEST_SKIP() << "the shim is loaded with LD_PRELOAD";
   ASSERT_EQ(publish().exit_status, 0) << read_file(errors);
   const std::string barrier = folder / "barrier";
   const std::string trace = folder / "trace.txt";
   fs::create_directory(barrier);
-  const std::vector<std::string> settings = shimmed(
-      {std::string("QUORIX_BARRIER_NAME=") + run_lock_name, "QUORIX_BARRIER_DIR=" + barrier,
-       "QUORIX_BARRIER_COUNT=2", "QUORIX_TRACE_FILE=" + trace, "QUORIX_TRACE_PAUSE_MS=300"});
+  const std::vector<std::string> settings =
+      shimmed({std::string("QUORIX_BARRIER_NAME=") + run_lock_name, "QUORIX_BARRIER_AT=flock",
+               "QUORIX_BARRIER_DIR=" + barrier, "QUORIX_BARRIER_COUNT=2",
+               "QUORIX_TRACE_FILE=" + trace, "QUORIX_TRACE_PAUSE_MS=300"});
   testing_support::ProgramRun first;
   std::thread first_run([&] { first = publish(settings, {.error_file = folder / "first.txt"}); });
   for (int wait = 0; wait < 3000 && files_in(barrier) < 1; ++wait) {

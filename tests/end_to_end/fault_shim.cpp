@@ -15,10 +15,11 @@
 //   file was cut after its size was taken; set to EIO, every such pread fails
 //   with that error;
 // - with QUORIX_BARRIER_NAME, QUORIX_BARRIER_DIR and QUORIX_BARRIER_COUNT
-//   set, the first openat of a file of that name, once it returned, waits
-//   until that many processes have come to theirs (each leaves a file in the
-//   folder QUORIX_BARRIER_DIR), so that every one has looked at what the name
-//   was before any goes on;
+//   set, the first openat of a file of that name, once it returned (or with
+//   QUORIX_BARRIER_AT set to "flock", the first flock of a file of that name,
+//   before it is taken), waits until that many processes have come to theirs
+//   (each leaves a file in the folder QUORIX_BARRIER_DIR), so that every one
+//   has looked at what the name was before any goes on;
 // - with QUORIX_TRACE_FILE set, the line "PID in" is added to that file at
 //   the first read of a data file, then the process pauses for
 //   QUORIX_TRACE_PAUSE_MS milliseconds (less once the file
@@ -104,6 +105,7 @@ long long& bytes_left() {
 
 namespace {
 void note_entering(int fd);
+void meet_at_barrier(const char* call, int fd, const char* path);
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
@@ -155,6 +157,7 @@ const auto real_flock = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
 }  // namespace
 
 extern "C" int flock(int fd, int operation) {
+  meet_at_barrier("flock", fd, nullptr);
   if (flock_error() == 0) return real_flock(fd, operation);
   errno = flock_error();
   return -1;
@@ -233,11 +236,16 @@ int files_in(const char* folder) {
   return files;
 }
 
-void meet_at_barrier(const char* path) {
+void meet_at_barrier(const char* call, int fd, const char* path) {
   static bool met = false;
   const char* name = std::getenv("QUORIX_BARRIER_NAME");
   const char* folder = std::getenv("QUORIX_BARRIER_DIR");
-  if (met || name == nullptr || folder == nullptr || last_component(path) != name) return;
+  const char* at = std::getenv("QUORIX_BARRIER_AT");
+  if (met || name == nullptr || folder == nullptr ||
+      std::strcmp(at != nullptr ? at : "openat", call) != 0 ||
+      last_component(path != nullptr ? path : path_of(fd)) != name) {
+    return;
+  }
   met = true;
   const std::string arrived = std::string(folder) + "/" + std::to_string(::getpid());
   const int fd = ::open(arrived.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -325,7 +333,7 @@ extern "C" int openat64(int folder, const char* path, int flags, ...) {
   }
   const int fd = real_openat64(folder, path, flags, mode);
   const int error = errno;
-  meet_at_barrier(path);
+  meet_at_barrier("openat", fd, path);
   errno = error;
   return fd;
 }
