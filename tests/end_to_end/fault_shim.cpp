@@ -248,9 +248,9 @@ void meet_at_barrier(const char* call, int fd, const char* path) {
   }
   met = true;
   const std::string arrived = std::string(folder) + "/" + std::to_string(::getpid());
-  const int fd = ::open(arrived.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) std::abort();
-  real_close(fd);
+  const int mark = ::open(arrived.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (mark < 0) std::abort();
+  real_close(mark);
   const long long expected = setting("QUORIX_BARRIER_COUNT", 2);
   // A process that never comes is not waited for without end.
   for (int wait = 0; wait < 3000 && files_in(folder) < expected; ++wait) pause_for(10);
