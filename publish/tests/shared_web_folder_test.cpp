@@ -358,6 +358,36 @@ TEST_F(SharedWebFolder, ARunWhoseLockFileLostItsNameStartsAgain) {
   EXPECT_TRUE(is_a_proper_lock_file(lock));
 }
 
+// A lock file given another name while a run was about to lock it (any
+// account may link a file it cannot read where fs.protected_hardlinks is 0)
+// is no longer fit for the lock: the run starts again and replaces it,
+// writing nothing into it. The shim holds the run as it is about to lock it
+// until the test has linked it.
+TEST_F(SharedWebFolder, ALockFileGivenAnotherNameAsItIsLockedIsReplaced) {
+  if (without_shim()) GTEST_SKIP() << "the shim is loaded with LD_PRELOAD";
+  ASSERT_EQ(publish().exit_status, 0) << read_file(errors);
+  const std::string left_by_the_last_run = read_file(lock);
+  const std::string barrier = folder / "barrier";
+  const std::string elsewhere = folder / "elsewhere";
+  fs::create_directory(barrier);
+  testing_support::ProgramRun run;
+  std::thread running([&] {
+    run = publish(
+        shimmed({std::string("QUORIX_BARRIER_NAME=") + run_lock_name, "QUORIX_BARRIER_AT=flock",
+                 "QUORIX_BARRIER_DIR=" + barrier, "QUORIX_BARRIER_COUNT=2"}));
+  });
+  for (int wait = 0; wait < 3000 && files_in(barrier) < 1; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fs::create_hard_link(lock, elsewhere);
+  write_file(barrier + "/the test", "");
+  running.join();
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(read_file(elsewhere), left_by_the_last_run);
+  EXPECT_EQ(status_of(elsewhere).st_nlink, 1u);
+  EXPECT_TRUE(is_a_proper_lock_file(lock));
+}
+
 // The lock file is 0600 whatever the umask: one made where there was none,
 // and one put in the place of a file unfit for the lock.
 TEST_F(SharedWebFolder, TheLockFileIs0600WhateverTheUmask) {

@@ -272,11 +272,11 @@ int run_lock = -1;  // the descriptor of the run lock held as the run entered
 void note_entering(int fd) {
   if (entered || std::getenv("QUORIX_TRACE_FILE") == nullptr || !is_data_file(fd)) return;
   entered = true;
-  // Found by its name now, while it is the lock; later the name may have
-  // gone to another file.
+  // The one file open by that name now, or by the name it had when another
+  // took its place (", deleted").
   constexpr int descriptors_looked_at = 1024;
   for (int open = 0; open < descriptors_looked_at && run_lock < 0; ++open) {
-    if (last_component(path_of(open)) == ".quorix-publish.lock") run_lock = open;
+    if (last_component(path_of(open)).starts_with(".quorix-publish.lock")) run_lock = open;
   }
   add_trace_line("in");
   // Cut short once the file QUORIX_TRACE_UNTIL is there.
