@@ -567,6 +567,21 @@ TEST_F(SharedWebFolder, AnIndexOfAnotherAccountIsLeftAndSaid) {
     // The listings are published as ever.
     EXPECT_EQ(names_in_web(), every_page_and_the_lock);
   }
+
+  // Said as that account's also when a listing is kept, not as a front page
+  // of ours kept with it.
+  fs::remove_all(web);
+  fs::create_directory(web);
+  write_file(web + "/index.htm", "<html>not ours</html>");
+  ASSERT_EQ(::chown((web + "/index.htm").c_str(), nobody, nogroup), 0);
+  fs::remove(users);
+  const auto run = publish();
+  EXPECT_EQ(run.exit_status, kept_status);
+  const std::string said = read_file(errors);
+  EXPECT_NE(said.find(web + "/index.htm is a file of account '" + others_name + "'"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("index.htm kept"), std::string::npos) << said;
 }
 
 // An index.htm of the publishing account's or root's that is not ours is the
