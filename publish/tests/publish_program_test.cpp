@@ -787,16 +787,17 @@ TEST_F(PublishProgram, OnlyThePublishingAccountHoldsTheRunLock) {
   // What any reader of the folder can lock: the folder itself. It holds no
   // run off now.
   const int reader = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+  EXPECT_EQ(::flock(reader, LOCK_EX), 0);
   auto run = publish_all();
   ::close(reader);
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
 
   // A held lock is named in the message, with the process that holds it.
   const int holder = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  ASSERT_EQ(::ftruncate(holder, 0), 0);
-  ASSERT_EQ(::pwrite(holder, "4242\n", 5, 0), 5);
+  // Expected, not asserted: the descriptor is closed either way.
+  EXPECT_EQ(::flock(holder, LOCK_EX), 0);
+  EXPECT_EQ(::ftruncate(holder, 0), 0);
+  EXPECT_EQ(::pwrite(holder, "4242\n", 5, 0), 5);
   run = publish({}, {users, calls, web}, {.environment = {"QUORIX_LOCK_WAIT_MS=300"}});
   ::close(holder);
   EXPECT_EQ(run.exit_status, kept_status);

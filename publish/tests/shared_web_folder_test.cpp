@@ -48,6 +48,18 @@ const std::string our_generator_line = "<meta name=\"GENERATOR\" content=\"QUORI
 bool needs_root() { return ::geteuid() != 0; }
 bool without_shim() { return std::getenv("PROGRAM_RUNNER") != nullptr; }
 
+// The name of the account `owner`, or nothing when it has none here.
+std::optional<std::string> account_name(uid_t owner) {
+  std::vector<char> buffer(std::size_t{16} * 1024);
+  passwd account{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(owner, &account, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(account.pw_name);
+}
+
 struct stat status_of(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("lstat " + path);
@@ -509,9 +521,9 @@ TEST_F(SharedWebFolder, ALockFileThatCannotBeReplacedIsSaidAndLeft) {
 // it, and its sticky bit keeps each account's names its own.
 TEST_F(SharedWebFolder, AnIndexOfAnotherAccountIsLeftAndSaid) {
   if (needs_root()) GTEST_SKIP() << "needs root, to give files to other accounts";
-  const passwd* other = ::getpwuid(nobody);
-  ASSERT_NE(other, nullptr) << "no account 'nobody'";
-  const std::string others_name = other->pw_name;
+  const std::optional<std::string> other = account_name(nobody);
+  ASSERT_TRUE(other) << "no account 'nobody'";
+  const std::string others_name = *other;
   // An account number with no name here.
   constexpr uid_t nameless = 54321;
   const std::string home = folder / "home-of-the-other";
@@ -543,7 +555,7 @@ TEST_F(SharedWebFolder, AnIndexOfAnotherAccountIsLeftAndSaid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.owner == nameless && ::getpwuid(nameless) != nullptr) continue;
+    if (c.owner == nameless && account_name(nameless)) continue;
     fs::remove_all(web);
     fs::create_directory(web);
     ASSERT_EQ(::chown(web.c_str(), 0, nogroup), 0);
@@ -554,11 +566,12 @@ TEST_F(SharedWebFolder, AnIndexOfAnotherAccountIsLeftAndSaid) {
     const struct stat before = status_of(index);
     const auto run = publish({}, {.time_limit = 20});
     EXPECT_EQ(run.exit_status, kept_status);
-    const std::string whose =
-        c.owner == nameless ? "uid " + std::to_string(nameless) : "account '" + others_name + "'";
-    EXPECT_EQ(read_file(errors), "quorix-publish: " + index + " is " + c.said_as + " of " + whose +
-                                     ", not of this account or root: left as it is; index.htm "
-                                     "not published\n");
+    std::string said = "quorix-publish: " + index;
+    said += " is " + c.said_as;
+    said += c.owner == nameless ? " of uid " + std::to_string(nameless)
+                                : " of account '" + others_name + "'";
+    said += ", not of this account or root: left as it is; index.htm not published\n";
+    EXPECT_EQ(read_file(errors), said);
     const struct stat after = status_of(index);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);

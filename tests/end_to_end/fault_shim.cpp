@@ -229,6 +229,8 @@ int files_in(const char* folder) {
   DIR* listing = ::opendir(folder);
   if (listing == nullptr) return 0;
   int files = 0;
+  // One thread reads this listing; readdir_r is the deprecated one.
+  // cppcheck-suppress readdirCalled
   while (const dirent* entry = ::readdir(listing)) {
     if (entry->d_name[0] != '.') ++files;
   }
@@ -266,17 +268,26 @@ void add_trace_line(const char* what) {
   real_close(fd);
 }
 
-bool entered = false;
-int run_lock = -1;  // the descriptor of the run lock held as the run entered
+// What the trace knows of this run.
+struct Traced {
+  bool entered = false;
+  int run_lock = -1;  // the descriptor of the run lock held as the run entered
+};
+
+Traced& traced() {
+  static Traced run;
+  return run;
+}
 
 void note_entering(int fd) {
-  if (entered || std::getenv("QUORIX_TRACE_FILE") == nullptr || !is_data_file(fd)) return;
-  entered = true;
+  Traced& run = traced();
+  if (run.entered || std::getenv("QUORIX_TRACE_FILE") == nullptr || !is_data_file(fd)) return;
+  run.entered = true;
   // The one file open by that name now, or by the name it had when another
   // took its place (", deleted").
   constexpr int descriptors_looked_at = 1024;
-  for (int open = 0; open < descriptors_looked_at && run_lock < 0; ++open) {
-    if (last_component(path_of(open)).starts_with(".quorix-publish.lock")) run_lock = open;
+  for (int open = 0; open < descriptors_looked_at && run.run_lock < 0; ++open) {
+    if (last_component(path_of(open)).starts_with(".quorix-publish.lock")) run.run_lock = open;
   }
   add_trace_line("in");
   // Cut short once the file QUORIX_TRACE_UNTIL is there.
@@ -289,8 +300,9 @@ void note_entering(int fd) {
 }
 
 void note_leaving(int fd) {
-  if (fd != run_lock) return;
-  run_lock = -1;
+  Traced& run = traced();
+  if (fd != run.run_lock) return;
+  run.run_lock = -1;
   add_trace_line("out");
 }
 
@@ -328,7 +340,8 @@ extern "C" int openat64(int folder, const char* path, int flags, ...) {
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
     va_list rest;
     va_start(rest, flags);
-    mode = static_cast<mode_t>(va_arg(rest, int));
+    // Started just above: the analyzer does not follow va_start here.
+    mode = static_cast<mode_t>(va_arg(rest, int));  // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(rest);
   }
   const int fd = real_openat64(folder, path, flags, mode);
