@@ -59,7 +59,6 @@ enum class Replacing {
 };
 
 // An open folder, and the path it was opened by (for messages).
-
 class WebFolder {
  public:
   // Opens the folder at `path`: nothing when it is missing or not a folder,

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "page_file.h"
 #include "platform_native.h"
 #include "web_folder.h"
 
