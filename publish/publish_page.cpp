@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <string_view>
 
 #include "data_file_kind.h"
 #include "front_page.h"
 #include "read_trace.h"
+#include "unguessable_name.h"
 
 namespace publish {
 namespace {
@@ -17,20 +17,13 @@ using std::chrono::milliseconds;
 
 // A new page's name: the page's, hidden, then 64 random bits, so no other
 // account can plant something at it beforehand: ".user.htm.0123456789abcdef.new".
-constexpr std::size_t new_name_digits = 16;
+constexpr std::size_t new_name_digits = unguessable_digits;
 constexpr std::string_view new_name_end = ".new";
 
 std::string new_name_start(const std::string& page_name) { return "." + page_name + "."; }
 
 std::string new_file_name(const std::string& page_name) {
-  std::random_device random;
-  std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
-  std::string name = new_name_start(page_name);
-  constexpr char hex[] = "0123456789abcdef";
-  for (std::size_t digit = 0; digit < new_name_digits; ++digit, bits >>= 4) {
-    name += hex[bits & 0xF];
-  }
-  return name += new_name_end;
+  return new_name_start(page_name) + unguessable_part() + std::string(new_name_end);
 }
 
 // Whether `name` is one new_file_name makes for `page_name`.
@@ -62,8 +55,9 @@ class NewFile {
   const std::string& name() const { return name_; }
   // Hands the file to its writer; the name stays this object's.
   File take_file() { return std::move(file_); }
-  bool publish_as(const File& written, const std::string& page_name, ErrorCode& error) {
-    published_ = folder_.publish(written, name_, page_name, error);
+  bool publish_as(const File& written, const std::string& page_name, ErrorCode& error,
+                  Replacing replacing = Replacing::anything, const FileIdentity& that_file = {}) {
+    published_ = folder_.publish(written, name_, page_name, error, replacing, that_file);
     return published_;
   }
 
@@ -344,24 +338,113 @@ Confirmed read_again(const PublishRequest& request, Prepared& prepared, const Re
   return Confirmed::same;
 }
 
+// Why the new file was not given the page's name, `error` the rename's.
+Problem not_given_its_name(const WebFolder& folder, const NewFile& new_file,
+                           const report::PageWriter& page, const std::string& page_name,
+                           ErrorCode error) {
+  if (!folder.names_file(new_file.name(), page.file().identity())) {
+    return {"the new page " + folder.path_of(new_file.name()) +
+            " was moved or replaced by another process"};
+  }
+  return {"cannot replace " + folder.path_of(page_name) + because(error)};
+}
+
+// The page just published, still at its name. Another account that may
+// write the folder can replace the page at any moment; a run says so when
+// it sees it, rather than claim the page.
+std::optional<Problem> still_published(const WebFolder& folder, const report::PageWriter& page,
+                                       const std::string& page_name) {
+  if (!folder.names_file(page_name, page.file().identity())) {
+    return Problem{folder.path_of(page_name) + " was replaced by another process as it was published",
+                   false};
+  }
+  return std::nullopt;
+}
+
 // Renames the new file, written whole, over the page `page_name`.
 std::optional<Problem> give_its_name(const WebFolder& folder, NewFile& new_file,
                                      const report::PageWriter& page, const std::string& page_name) {
   ErrorCode error = 0;
   if (!new_file.publish_as(page.file(), page_name, error)) {
-    if (!folder.names_file(new_file.name(), page.file().identity())) {
-      return Problem{"the new page " + folder.path_of(new_file.name()) +
-                     " was moved or replaced by another process"};
+    return not_given_its_name(folder, new_file, page, page_name, error);
+  }
+  return still_published(folder, page, page_name);
+}
+
+// What has the name of a page that leaves the operator's own alone.
+enum class Standing {
+  nothing,           // ours is put there, unless something appears meanwhile
+  ours,              // a page of ours: replaced, while it is still that file
+  operators_own,     // the publishing account's or root's, not ours: left alone, unsaid
+  another_accounts,  // any other account's, whatever it holds: left alone, and said
+};
+
+struct PageStanding {
+  Standing standing = Standing::nothing;
+  FileIdentity identity;
+  std::string problem;  // another account's: what it is and whose, as said
+};
+
+// An entry's kind, as a message says it.
+const char* said_as_kind(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::regular_file:
+      return "a file";
+    case EntryKind::symbolic_link:
+      return "a symbolic link";
+    case EntryKind::fifo:
+      return "a FIFO";
+    case EntryKind::folder:
+      return "a folder";
+    case EntryKind::none:
+    case EntryKind::other:
+      break;
+  }
+  return "a special file";
+}
+
+// What has the name `name` now, the entry itself looked at: a link of this
+// account's or root's is the operator's own, another account's page of
+// ours is that account's.
+PageStanding standing_of(const WebFolder& folder, const std::string& name) {
+  const FolderEntry entry = folder.entry(name);
+  if (entry.kind == EntryKind::none) return {};
+  if (!entry.of_this_account_or_root) {
+    const std::string whose = entry.owner_name.empty() ? "uid " + std::to_string(entry.owner_id)
+                                                       : "account '" + entry.owner_name + "'";
+    return {Standing::another_accounts, entry.identity,
+            folder.path_of(name) + " is " + said_as_kind(entry.kind) + " of " + whose +
+                ", not of this account or root: left as it is; " + name + " not published"};
+  }
+  if (entry.kind == EntryKind::regular_file && is_our_page(folder, name)) {
+    return {Standing::ours, entry.identity, {}};
+  }
+  return {Standing::operators_own, entry.identity, {}};
+}
+
+// Gives the new file, written whole, the name of a page that leaves the
+// operator's own alone. Looked at again just before, what has the name is
+// replaced only while it is the same page of ours, and where there was
+// nothing, nothing that appeared meanwhile is: it is judged as any other.
+std::optional<Problem> give_its_name_beside_the_operators(const WebFolder& folder,
+                                                          NewFile& new_file,
+                                                          const report::PageWriter& page,
+                                                          const std::string& page_name) {
+  constexpr int most_looks = 3;
+  for (int look = 1;; ++look) {
+    const PageStanding now = standing_of(folder, page_name);
+    if (now.standing == Standing::operators_own) return std::nullopt;
+    if (now.standing == Standing::another_accounts) return Problem{now.problem, false};
+    ErrorCode error = 0;
+    const Replacing replacing =
+        now.standing == Standing::ours ? Replacing::that_file : Replacing::nothing;
+    if (new_file.publish_as(page.file(), page_name, error, replacing, now.identity)) {
+      return still_published(folder, page, page_name);
     }
-    return Problem{"cannot replace " + folder.path_of(page_name) + because(error)};
+    if (!name_was_taken(error) || look == most_looks) {
+      return not_given_its_name(folder, new_file, page, page_name, error);
+    }
   }
-  // Another account that may write the folder can replace the page at any
-  // moment; a run says so when it sees it, rather than claim the page.
-  if (!folder.names_file(page_name, page.file().identity())) {
-    return Problem{
-        folder.path_of(page_name) + " was replaced by another process as it was published", false};
-  }
-  return std::nullopt;
 }
 
 // Publishes the page of a confirmed reading, or says what the file was
@@ -523,8 +606,10 @@ std::optional<std::string> publish_from_readings(const WebFolder& folder, const 
                                                  const PageReadings& readings,
                                                  bool readings_whole) {
   const std::string page_name = page.name;
-  if (page.leaves_the_operators_own && folder.has(page_name) && !is_our_page(folder, page_name)) {
-    return std::nullopt;
+  if (page.leaves_the_operators_own) {
+    const PageStanding standing = standing_of(folder, page_name);
+    if (standing.standing == Standing::operators_own) return std::nullopt;
+    if (standing.standing == Standing::another_accounts) return standing.problem;
   }
   tidy_up(folder, page_name);
   if (!readings_whole) {
@@ -545,9 +630,10 @@ std::optional<std::string> publish_from_readings(const WebFolder& folder, const 
         folder, page_name,
         {"cannot write " + folder.path_of(new_file->name()) + because(writer.write_error())});
   }
-  if (auto failed = give_its_name(folder, *new_file, writer, page_name)) {
-    return said(folder, page_name, *failed);
-  }
+  const auto failed = page.leaves_the_operators_own
+                          ? give_its_name_beside_the_operators(folder, *new_file, writer, page_name)
+                          : give_its_name(folder, *new_file, writer, page_name);
+  if (failed) return said(folder, page_name, *failed);
   return std::nullopt;
 }
 

@@ -26,7 +26,6 @@ bool name_was_taken(ErrorCode error);
 
 struct OpenedWebFolder;
 
-// An open folder, and the path it was opened by (for messages).
 // The run lock's file in the web folder (POSIX): made by the first run,
 // never removed, for removing it would let two runs each lock a file of
 // that name.
@@ -39,6 +38,27 @@ struct FolderLock {
   long long holder = 0;  // held by another run: its process, as its lock says; 0: not told
 };
 
+// What a name in the folder is, the entry itself (a link is not followed).
+enum class EntryKind { none, regular_file, symbolic_link, fifo, folder, other };
+
+struct FolderEntry {
+  EntryKind kind = EntryKind::none;
+  FileIdentity identity;
+  // Whether it is the publishing account's or root's (on Windows always: a
+  // file's owner is not asked there).
+  bool of_this_account_or_root = true;
+  std::string owner_name;           // its owner's account name; empty when it has none
+  unsigned long long owner_id = 0;  // its owner's number
+};
+
+// What a page published may take the place of.
+enum class Replacing {
+  anything,   // whatever file has the page's name
+  nothing,    // only where nothing has the name
+  that_file,  // only the file given, still at the name
+};
+
+// An open folder, and the path it was opened by (for messages).
 class WebFolder {
  public:
   // Opens the folder at `path`: nothing when it is missing or not a folder,
@@ -55,9 +75,9 @@ class WebFolder {
   // Keeps other runs of ours out of the folder until this one ends, waiting
   // up to `patience` for one that is in it. Only the publishing account can
   // hold it: on POSIX it is run_lock_name in the folder, a file of that
-  // account's own that no other may read (a link there, or another
-  // account's file, is never used); on Windows a mutex named after the
-  // folder.
+  // account's own that no other may read, with no other name (anything else
+  // there is never written, and a new lock file takes its place); on
+  // Windows a mutex named after the folder.
   FolderLock lock_for_run(std::chrono::milliseconds patience);
   // Whether the lock is run_lock_name, a file in the folder (not on Windows).
   static const bool lock_is_a_file;
@@ -69,6 +89,9 @@ class WebFolder {
 
   // Whether anything has the name `name`.
   bool has(const std::string& name) const;
+
+  // What has the name `name`, the entry itself looked at.
+  FolderEntry entry(const std::string& name) const;
 
   // The first `size` bytes (fewer when it is shorter) of the regular file
   // `name`, the name itself opened (a link is not followed); nothing when
@@ -82,10 +105,12 @@ class WebFolder {
   // Writes `file` (created by create_new as `from`) to the disk, gives it
   // the permission bits (and the group, where this account may) of the file
   // `to` names, or 0644 for a new page whatever the umask, so that a web
-  // server can read it; then renames it to `to`, replacing whatever file
-  // `to` was. The folder's record of it too is made to last.
-  bool publish(const File& file, const std::string& from, const std::string& to,
-               ErrorCode& error) const;
+  // server can read it; then renames it to `to`, taking the place of what
+  // `replacing` allows (`that_file` names the file for Replacing::that_file);
+  // anything else at `to` fails it with an error name_was_taken knows. The
+  // folder's record of it too is made to last.
+  bool publish(const File& file, const std::string& from, const std::string& to, ErrorCode& error,
+               Replacing replacing = Replacing::anything, const FileIdentity& that_file = {}) const;
 
   // Removes `name`.
   void remove(const std::string& name) const;

@@ -2,14 +2,16 @@
 // descriptor, never following a link at the name.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "page_file.h"
 #include "platform_native.h"
 #include "web_folder.h"
 
@@ -55,11 +57,49 @@ class Listing {
 // Readable by everyone, as a web server needs.
 constexpr mode_t new_page_mode = 0644;
 
+// The account name of `owner`; empty when it has none here.
+std::string account_name(uid_t owner) {
+  constexpr std::size_t room = std::size_t{16} * 1024;
+  std::vector<char> buffer(room);
+  passwd account{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(owner, &account, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || account.pw_name == nullptr) {
+    return {};
+  }
+  return account.pw_name;
+}
+
+EntryKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::regular_file;
+  if (S_ISLNK(mode)) return EntryKind::symbolic_link;
+  if (S_ISFIFO(mode)) return EntryKind::fifo;
+  if (S_ISDIR(mode)) return EntryKind::folder;
+  return EntryKind::other;
+}
+
+// Renames `from` to `to` in `folder` only where nothing has the name `to`;
+// where the file system has no such rename, by a second name then the
+// first one's removal. Fails with EEXIST when something has it.
+bool rename_where_nothing_is(int folder, const std::string& from, const std::string& to,
+                             ErrorCode& error) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) {
+    error = static_cast<ErrorCode>(errno);
+    return false;
+  }
+  if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) {
+    error = static_cast<ErrorCode>(errno);
+    return false;
+  }
+  // Left behind, the new name is tidied up by the next run.
+  (void)::unlinkat(folder, from.c_str(), 0);
+  return true;
+}
+
 }  // namespace
 
 bool name_was_taken(ErrorCode error) { return error == EEXIST; }
-
-const bool WebFolder::lock_is_a_file = true;
 
 OpenedWebFolder WebFolder::open(const Path& path) {
   struct stat status {};
@@ -69,46 +109,6 @@ OpenedWebFolder WebFolder::open(const Path& path) {
   folder.path_ = path;
   folder.folder_ = std::move(opened.file);
   return {std::move(folder), 0};
-}
-
-FolderLock WebFolder::lock_for_run(std::chrono::milliseconds patience) {
-  using report::platform::RunLock;
-  // Not the folder's own lock: any account that may read the folder could
-  // take that one, and hold every run off.
-  struct stat status {};
-  Opened opened = take_descriptor(
-      ::openat(descriptor(folder_), run_lock_name,
-               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600),
-      status);
-  if (!opened.file.is_open()) {
-    return {RunLock::failed,
-            opened.error == ELOOP ? report::platform::not_this_accounts_file : opened.error};
-  }
-  if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-    return {RunLock::failed, report::platform::not_this_accounts_file};
-  }
-  const int fd = descriptor(opened.file);
-  // No other account reads it, the web server included.
-  if ((status.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
-    return {RunLock::failed, static_cast<ErrorCode>(errno)};
-  }
-  run_lock_ = std::move(opened.file);
-  const RunLock lock = report::lock_for_run_within(run_lock_, patience);
-  if (lock == RunLock::held_by_other) {
-    // Which process holds it, as the run that took it wrote there.
-    char text[24] = {};
-    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-    long long holder = 0;
-    for (ssize_t at = 0; at < got && text[at] >= '0' && text[at] <= '9'; ++at) {
-      holder = holder * 10 + (text[at] - '0');
-    }
-    return {lock, 0, holder};
-  }
-  if (lock == RunLock::taken) {
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) errno = 0;
-  }
-  return {lock, lock == RunLock::failed ? static_cast<ErrorCode>(errno) : 0};
 }
 
 std::string WebFolder::path_of(const std::string& name) const {
@@ -137,6 +137,18 @@ bool WebFolder::has(const std::string& name) const {
   return ::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+FolderEntry WebFolder::entry(const std::string& name) const {
+  struct stat status {};
+  if (::fstatat(descriptor(folder_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  FolderEntry found;
+  found.kind = kind_of(status.st_mode);
+  found.identity = identity_of(status);
+  found.of_this_account_or_root = status.st_uid == ::geteuid() || status.st_uid == 0;
+  found.owner_id = status.st_uid;
+  if (!found.of_this_account_or_root) found.owner_name = account_name(status.st_uid);
+  return found;
+}
+
 std::string WebFolder::start_of(const std::string& name, std::size_t size) const {
   struct stat status {};
   const Opened opened = take_descriptor(
@@ -158,7 +170,8 @@ bool WebFolder::names_file(const std::string& name, const FileIdentity& file) co
 }
 
 bool WebFolder::publish(const File& file, const std::string& from, const std::string& to,
-                        ErrorCode& error) const {
+                        ErrorCode& error, Replacing replacing,
+                        const FileIdentity& that_file) const {
   const int fd = descriptor(file);
   // Yesterday's page keeps its permissions: the operator may have set them.
   // Only a page of this account's own: one another account planted (in a
@@ -181,7 +194,15 @@ bool WebFolder::publish(const File& file, const std::string& from, const std::st
     error = ENOENT;
     return false;
   }
-  if (::renameat(descriptor(folder_), from.c_str(), descriptor(folder_), to.c_str()) != 0) {
+  // Looked at again after the slow part: something else may have been put
+  // at `to` meanwhile, and is then left alone.
+  if (replacing == Replacing::that_file && !names_file(to, that_file)) {
+    error = EEXIST;
+    return false;
+  }
+  if (replacing == Replacing::nothing) {
+    if (!rename_where_nothing_is(descriptor(folder_), from, to, error)) return false;
+  } else if (::renameat(descriptor(folder_), from.c_str(), descriptor(folder_), to.c_str()) != 0) {
     error = static_cast<ErrorCode>(errno);
     return false;
   }

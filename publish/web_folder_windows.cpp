@@ -98,6 +98,30 @@ bool WebFolder::has(const std::string& name) const {
   return GetFileAttributesW((full_path_ + widen_name(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+FolderEntry WebFolder::entry(const std::string& name) const {
+  // The name itself, a link or not.
+  const Opened opened = take_handle(
+      CreateFileW((full_path_ + widen_name(name)).c_str(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!opened.file.is_open() ||
+      GetFileInformationByHandle(native(opened.file), &information) == 0) {
+    return {};
+  }
+  FolderEntry found;
+  const DWORD attributes = information.dwFileAttributes;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    found.kind = EntryKind::symbolic_link;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    found.kind = EntryKind::folder;
+  } else {
+    found.kind = opened.file.is_regular_file() ? EntryKind::regular_file : EntryKind::other;
+  }
+  found.identity = opened.file.identity();
+  return found;
+}
+
 std::string WebFolder::start_of(const std::string& name, std::size_t size) const {
   // The name itself: a link is opened as the link, which reads as nothing.
   const Opened opened = take_handle(
@@ -121,16 +145,25 @@ bool WebFolder::names_file(const std::string& name, const FileIdentity& file) co
 }
 
 bool WebFolder::publish(const File& file, const std::string& /*from*/, const std::string& to,
-                        ErrorCode& error) const {
+                        ErrorCode& error, Replacing replacing,
+                        const FileIdentity& that_file) const {
   if (FlushFileBuffers(native(file)) == 0) {
     error = GetLastError();
+    return false;
+  }
+  // Looked at again after the slow part: something else may have been put
+  // at `to` meanwhile, and is then left alone.
+  if (replacing == Replacing::that_file && !names_file(to, that_file)) {
+    error = ERROR_FILE_EXISTS;
     return false;
   }
   const std::wstring target = full_path_ + widen_name(to);
   const std::size_t name_bytes = target.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
+  // As MoveFileExW without MOVEFILE_REPLACE_EXISTING where nothing may be
+  // replaced, but through the open handle, which shares no deletion.
+  rename->ReplaceIfExists = replacing == Replacing::nothing ? FALSE : TRUE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name_bytes);
   std::memcpy(rename->FileName, target.data(), name_bytes);

@@ -86,6 +86,9 @@ inline constexpr ErrorCode not_a_regular_file = own_error_bit | 3;
 // A link, or a file another account owns, where only a file of this
 // account's own will do.
 inline constexpr ErrorCode not_this_accounts_file = own_error_bit | 4;
+// A lock file that is not fit to be used, on a file system that cannot put
+// another in its place in one step.
+inline constexpr ErrorCode lock_not_replaceable_here = own_error_bit | 5;
 
 // What became of a run's try to lock a file for itself: a page it writes,
 // or the web folder quorix-publish publishes into.

@@ -31,6 +31,9 @@ inline const char* own_error_text(ErrorCode error) {
       return "Not a regular file";
     case not_this_accounts_file:
       return "A link, or a file of another account, never used";
+    case lock_not_replaceable_here:
+      return "Not a file of this account's own (0600, with no other name), and this file system "
+             "cannot put a new one in its place in one step";
     default:
       return nullptr;
   }

@@ -2,7 +2,9 @@
 # quorix-publish against a hostile co-tenant of the web folder.
 #
 # The operator (root, then the 'daemon' account when it exists) publishes
-# while 'nobody', whose group may write the web folder, races every run:
+# while 'nobody', whose group may write the web folder, races every run
+# (having first put its own file at the run lock's name, held locked, and
+# its own link at index.htm):
 # symbolic links (to the user file, to a root-only secret, to a passwd-like
 # file, dangling ones into an empty folder), FIFOs and files planted at the
 # page names and at guessed temporary names; each temporary name it sees is
@@ -168,9 +170,6 @@ phase() {
   : > "$pidfile"
   chown nobody "$pidfile"
 
-  (umask 022; exec "${operator[@]}" "$publish" "$data/user.bbs" "$data/callers.bbs" "$web") ||
-    { harm "$what: publishing without an attacker failed"; return; }
-
   # what must not change outside the web folder (and the web folder itself)
   local watched=("$data/user.bbs" "$data/callers.bbs" "$dir/outside/secret" "$dir/outside/passwd")
   snapshot() {
@@ -181,7 +180,41 @@ phase() {
   }
   before=$(snapshot)
 
+  # Before the first run, nobody's own file at the run lock's name, readable
+  # by all and held locked, and nobody's link to the user file at index.htm:
+  # the run replaces the first and publishes, and leaves the second, saying
+  # whose it is.
   user_prefix nobody nogroup
+  local lock=$web/.quorix-publish.lock holder
+  # shellcheck disable=SC2016 # expanded by the inner shell and by perl
+  "${prefix[@]}" sh -c 'umask 022; : > "$1"' sh "$lock"
+  "${prefix[@]}" ln -s "$data/user.bbs" "$web/index.htm"
+  # shellcheck disable=SC2016
+  "${prefix[@]}" perl -e 'use Fcntl ":flock"; open(my $f, "<", $ARGV[0]) or die;
+    flock($f, LOCK_EX) or die; open(my $r, ">", $ARGV[1]) or die; close $r; sleep 60' \
+    "$lock" "$web/stash/held" &
+  holder=$!
+  for ((i = 0; i < 50; i++)); do [ -e "$web/stash/held" ] && break; sleep 0.1; done
+  [ -e "$web/stash/held" ] || harm "$what: nobody did not lock its file"
+  (umask 022; exec timeout -s KILL 30 "${operator[@]}" "$publish" \
+    "$data/user.bbs" "$data/callers.bbs" "$web") 2> "$dir/stderr"
+  rc=$?
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  [ "$rc" = 1 ] || harm "$what, first run: exit $rc: $(cat "$dir/stderr")"
+  grep -q -F "$web/index.htm is a symbolic link of account 'nobody', not of this account or root" \
+    "$dir/stderr" || harm "$what, first run: nobody's index.htm not said: $(cat "$dir/stderr")"
+  if [ "$(grep -c . "$dir/stderr")" != 1 ]; then
+    harm "$what, first run: more was said: $(cat "$dir/stderr")"
+  fi
+  [ "$(stat -c '%F %U %a %h' "$lock")" = "regular file $op 600 1" ] ||
+    harm "$what, first run: the run lock is not the operator's own: $(ls -l "$lock")"
+  [ "$(readlink "$web/index.htm")" = "$data/user.bbs" ] ||
+    harm "$what, first run: nobody's index.htm was not left as it was"
+  now=$(snapshot)
+  [ "$now" = "$before" ] || harm "$what, first run: a file outside the web folder changed"
+  "${prefix[@]}" rm -f "$web/index.htm" "$web/stash/held"
+
   "${prefix[@]}" perl "$base/bin/attacker.pl" "$web" "$web/stash" "$dir/stop" "$pidfile" \
     "$data/user.bbs" "$dir/outside/secret" "$dir/outside/passwd" "$dir/empty/dangling" \
     "$dir/empty" "$data" &

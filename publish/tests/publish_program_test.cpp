@@ -923,8 +923,7 @@ TEST_F(PublishProgram, ARunWaitsForTheRunInTheFolder) {
 }
 
 // Only the publishing account can hold the run lock: an account that may
-// only read the folder cannot, and a lock file that is a link or another
-// account's is never used.
+// only read the folder cannot.
 TEST_F(PublishProgram, OnlyThePublishingAccountHoldsTheRunLock) {
   if (testing_support::runs_windows_programs()) {
     GTEST_SKIP() << "the run lock is a file here; the Windows program takes a named mutex";
@@ -940,16 +939,17 @@ TEST_F(PublishProgram, OnlyThePublishingAccountHoldsTheRunLock) {
   // What any reader of the folder can lock: the folder itself. It holds no
   // run off now.
   const int reader = ::open(web.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+  EXPECT_EQ(::flock(reader, LOCK_EX), 0);
   auto run = publish_all();
   ::close(reader);
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
 
   // A held lock is named in the message, with the process that holds it.
   const int holder = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  ASSERT_EQ(::ftruncate(holder, 0), 0);
-  ASSERT_EQ(::pwrite(holder, "4242\n", 5, 0), 5);
+  // Expected, not asserted: the descriptor is closed either way.
+  EXPECT_EQ(::flock(holder, LOCK_EX), 0);
+  EXPECT_EQ(::ftruncate(holder, 0), 0);
+  EXPECT_EQ(::pwrite(holder, "4242\n", 5, 0), 5);
   run = publish({"--lock-wait=0.3"}, {users, calls, web});
   ::close(holder);
   EXPECT_EQ(run.exit_status, kept_status);
@@ -959,41 +959,8 @@ TEST_F(PublishProgram, OnlyThePublishingAccountHoldsTheRunLock) {
             std::string::npos)
       << read_file(errors);
 
-  const struct Planted {
-    const char* what;
-    void (*plant)(const std::string& at, const std::string& beside);
-    bool needs_root;
-  } planted[] = {
-      {"a link to a file of the folder's",
-       [](const std::string& at, const std::string& beside) {
-         write_file(beside + "/target", "not a lock");
-         fs::create_symlink(beside + "/target", at);
-       },
-       false},
-      {"a file of another account's",
-       [](const std::string& at, const std::string& /*beside*/) {
-         write_file(at, "");
-         fs::permissions(at, fs::perms(0666));
-         if (::chown(at.c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
-       },
-       true},
-  };
-  for (const Planted& p : planted) {
-    SCOPED_TRACE(p.what);
-    if (p.needs_root && ::geteuid() != 0) continue;
-    fs::remove(lock);
-    p.plant(lock, folder.path().string());
-    write_file(web + "/user.htm", "yesterday's users");
-    run = publish_all();
-    const std::string said = read_file(errors);
-    EXPECT_EQ(run.exit_status, kept_status);
-    EXPECT_NE(said.find("cannot lock web folder " + web + " with " + lock +
-                        ": A link, or a file of another account, never used; user.htm kept"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(read_file(web + "/user.htm"), "yesterday's users");
-    fs::remove(lock);
-  }
+  // Whatever else has the lock's name is replaced, never used:
+  // shared_web_folder_test.cpp.
 }
 
 // A pipe or a device is refused at once, never waited for or read without
