@@ -127,12 +127,16 @@ class SharedWebFolder : public testing::Test {
     }
   }
 
+  // A run with the settle time 0 and the `wait` for the lock (none: its own).
   testing_support::ProgramRun publish(std::vector<std::string> environment = {},
-                                      testing_support::RunOptions options = {}) {
-    environment.emplace_back("QUORIX_SETTLE_MS=0");
+                                      testing_support::RunOptions options = {},
+                                      const char* lock_wait = nullptr) {
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     if (options.error_file.empty()) options.error_file = errors;
-    return testing_support::run_program(publisher, {users, calls, web}, options);
+    std::vector<std::string> arguments = {"--settle-time=0", users, calls, web};
+    if (lock_wait != nullptr)
+      arguments.insert(arguments.begin(), std::string("--lock-wait=") + lock_wait);
+    return testing_support::run_program(publisher, arguments, options);
   }
 
   // The shim's settings, with the shim.
@@ -263,7 +267,7 @@ TEST_F(SharedWebFolder, AReaderHoldingALockFileLeftReadableHoldsNoRunOff) {
   ASSERT_EQ(::read(held[0], &byte, 1), 1) << "the reader did not lock the file";
   const ino_t readers_file = status_of(lock).st_ino;
 
-  const auto run = publish({"QUORIX_LOCK_WAIT_MS=300"});
+  const auto run = publish({}, {}, "0.3");
   ::close(let_go[1]);
   ::close(held[0]);
   int reader_status = 0;
@@ -449,7 +453,7 @@ TEST_F(SharedWebFolder, ARunFindingTheLockHeldNamesItsHolder) {
       std::istringstream(fs::exists(trace) ? read_file(trace) : "") >> holder_process;
       if (holder_process.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const auto run = publish({"QUORIX_LOCK_WAIT_MS=200"});
+    const auto run = publish({}, {}, "0.2");
     write_file(go, "");
     holder.join();
     ASSERT_FALSE(holder_process.empty()) << "the holder never entered the folder";

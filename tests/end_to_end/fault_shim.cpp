@@ -15,9 +15,9 @@
 // - every read of the file QUORIX_GROW_FILE first finds as many bytes
 //   added at its end as it asks for (whole 128-byte calls of zeros), as a
 //   log would that grows as fast as it is read;
-// - with QUORIX_NEW_FILE_ERROR set to EACCES, every file created new
-//   (O_CREAT with O_EXCL) fails with that error, as in a folder this
-//   account may not write;
+// - with QUORIX_NEW_FILE_ERROR set to EACCES, every new page's file
+//   created (O_CREAT with O_EXCL, a name ending in ".new") fails with that
+//   error, as in a folder this account may not write;
 // - with QUORIX_PREAD_FAULT set to "cut", every pread of a file whose name
 //   ends in ".bbs" finds its end where it was asked to start, as when the
 //   file was cut after its size was taken; set to EIO, every such pread fails
@@ -56,6 +56,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -385,7 +386,8 @@ extern "C" int openat64(int folder, const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(rest, int));  // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(rest);
   }
-  if (new_file_error() != 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
+  if (new_file_error() != 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 &&
+      std::string_view(path).ends_with(".new")) {
     errno = new_file_error();
     return -1;
   }
