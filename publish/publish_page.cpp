@@ -7,6 +7,7 @@
 
 #include "data_file_kind.h"
 #include "front_page.h"
+#include "user_marks.h"
 
 namespace publish {
 namespace {
@@ -117,6 +118,44 @@ class MarkedUserRecords final : public report::RecordFilter {
   report::RecordFilter* then_;
   unsigned long long unmarked_ = 0;
 };
+
+// Sees every call the Callers Log reads, with the byte it lies at, for a run
+// of user records' marks (layout::UserMarkTracker), and hands each on to
+// the filter of its page. The log's head was looked at by its rule; a user
+// file whose head was lost shows its run further in.
+class CallsWatchedForUserMarks final : public report::RecordFilter {
+ public:
+  CallsWatchedForUserMarks(unsigned long long first_at, layout::UserMarkTracker& tracker,
+                           report::RecordFilter* then)
+      : at_(first_at), tracker_(tracker), then_(then) {}
+  bool shows(std::span<const unsigned char> call) override {
+    tracker_.see_call(call.first<layout::caller::record_size>(), at_);
+    at_ += layout::caller::record_size;
+    return then_ == nullptr || then_->shows(call);
+  }
+
+ private:
+  unsigned long long at_;
+  layout::UserMarkTracker& tracker_;
+  report::RecordFilter* then_;
+};
+
+// A page that shows only the last calls reads none before them: those are
+// looked at for a run of marks here, before the new page is made. Nothing
+// when none was seen, else the page kept.
+std::optional<Reading> calls_before_the_page(const PublishRequest& request, report::DataFile& data,
+                                             layout::UserMarkTracker& tracker,
+                                             const std::string& kept) {
+  const std::string data_path = report::platform::printable(request.data_file_path);
+  if (const auto failure =
+          callers_log::watch_for_user_marks(data, 0, data.next_record_at(), tracker)) {
+    return kept_because("cannot read " + data_path + because(*failure) + kept);
+  }
+  if (tracker.run().records != nullptr) {
+    return kept_because(user_marks_said(data_path, tracker.run()) + kept);
+  }
+  return std::nullopt;
+}
 
 // Whether the notes take a reading of their own before the page's: when
 // the page shows only the last records (the notes count them all), and when
@@ -285,11 +324,14 @@ Reading give_its_name(const WebFolder& folder, NewFile& new_file, const report::
 // Gives the written page its name, unless the data file changed meanwhile.
 Reading publish_if_settled(const WebFolder& folder, const PublishRequest& request,
                            CheckedData& checked, const MarkedUserRecords& marked_users,
-                           NewFile& new_file, const report::PageWriter& page,
-                           const std::string& kept) {
+                           const layout::UserMarkTracker& calls_tracker, NewFile& new_file,
+                           const report::PageWriter& page, const std::string& kept) {
   const std::string data_path = report::platform::printable(request.data_file_path);
   const layout::Layout& records = *checked.records;
   if (!still_as_looked_at(request, checked)) return changed();
+  if (calls_tracker.run().records != nullptr) {
+    return kept_because(user_marks_said(data_path, calls_tracker.run()) + kept);
+  }
   if (marked_users.unmarked() > 0) {
     return kept_because(data_path +
                         " is not wholly a user file of this BBS: the length mark its first record "
@@ -314,6 +356,12 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
   if (request.notes != nullptr) request.notes->start_over();
   CheckedData checked;
   if (auto unfit = open_and_check(folder, request, kept, checked)) return std::move(*unfit);
+  layout::UserMarkTracker calls_tracker;
+  if (page.data->no_run_of_user_marks) {
+    if (auto unfit = calls_before_the_page(request, *checked.data, calls_tracker, kept)) {
+      return std::move(*unfit);
+    }
+  }
   std::optional<NewFile> new_file;
   if (auto failed = create_new_file(folder, page, kept, new_file)) return std::move(*failed);
 
@@ -326,8 +374,11 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
     shown = &request.notes->noting(request.filter);
   }
   MarkedUserRecords marked_users(*checked.records, shown);
-  page.write_page(data, writer, checked.records->record_size,
-                  page.data->every_record_marked ? &marked_users : shown);
+  CallsWatchedForUserMarks watched_calls(data.next_record_at(), calls_tracker, shown);
+  report::RecordFilter* read_through = page.data->every_record_marked    ? &marked_users
+                                       : page.data->no_run_of_user_marks ? &watched_calls
+                                                                         : shown;
+  page.write_page(data, writer, checked.records->record_size, read_through);
   if (data.read_failed()) {
     return kept_because("cannot read " + report::platform::printable(request.data_file_path) +
                         because(data.read_error()) + kept);
@@ -345,7 +396,8 @@ Reading publish_reading(const WebFolder& folder, const PublishRequest& request) 
                           because(*failure) + kept);
     }
   }
-  return publish_if_settled(folder, request, checked, marked_users, *new_file, writer, kept);
+  return publish_if_settled(folder, request, checked, marked_users, calls_tracker, *new_file,
+                            writer, kept);
 }
 
 // Why a page was left after its data file never settled.
