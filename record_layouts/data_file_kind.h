@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <iterator>
 #include <span>
-#include <utility>
 
 #include "caller_layout.h"
 #include "user_layout.h"
@@ -94,7 +93,7 @@ class UserMarkTracker {
  public:
   // Any piece: `bytes`, lying at byte `at`.
   constexpr void see(std::span<const unsigned char> bytes, unsigned long long at) {
-    for_each_layout([&]<std::size_t layout>() { see_places<layout>(bytes, at); });
+    see_places(bytes, at);
     seen_to_ = at + bytes.size();
   }
 
@@ -104,14 +103,7 @@ class UserMarkTracker {
   constexpr void see_call(std::span<const unsigned char, caller::record_size> call,
                           unsigned long long at) {
     if (at != seen_to_) return see(call, at);
-    for_each_layout([&]<std::size_t layout>() {
-      constexpr const Layout& records = *user::layouts[layout];
-      static_assert(caller::record_size <= records.record_size);
-      Places& places = places_[layout];
-      if (places.next < at + caller::record_size) {
-        note<layout>(call[static_cast<std::size_t>(places.next - at)]);
-      }
-    });
+    see_call_places(call, at);
     seen_to_ = at + caller::record_size;
   }
 
@@ -128,14 +120,6 @@ class UserMarkTracker {
     unsigned in_a_row = 0;
   };
 
-  template <class Each>
-  static constexpr void for_each_layout(Each&& each) {
-    [&]<std::size_t... layout>(std::index_sequence<layout...>) {
-      (each.template operator()<layout>(), ...);
-    }
-    (std::make_index_sequence<layout_count>{});
-  }
-
   // The byte at a layout's next place, and the place moved on.
   template <std::size_t layout>
   constexpr void note(unsigned char byte) {
@@ -150,20 +134,37 @@ class UserMarkTracker {
     places.next += records.record_size;
   }
 
-  template <std::size_t layout>
+  // Each layout in turn, from `layout` on, its constants known when
+  // compiling.
+  template <std::size_t layout = 0>
   constexpr void see_places(std::span<const unsigned char> bytes, unsigned long long at) {
-    constexpr const Layout& records = *user::layouts[layout];
-    constexpr unsigned long long mark = records.offset_of(user::length_mark);
-    constexpr unsigned long long stride = records.record_size;
-    Places& places = places_[layout];
-    // The next place lies in [at, at + stride) exactly when no place was
-    // passed over between the last piece and this one.
-    if (places.next - at >= stride) {
-      places.next = at <= mark ? mark : mark + (at - mark + stride - 1) / stride * stride;
-      places.in_a_row = 0;
+    if constexpr (layout < layout_count) {
+      constexpr const Layout& records = *user::layouts[layout];
+      constexpr unsigned long long mark = records.offset_of(user::length_mark);
+      constexpr unsigned long long stride = records.record_size;
+      Places& places = places_[layout];
+      // The next place lies in [at, at + stride) exactly when no place was
+      // passed over between the last piece and this one.
+      if (places.next - at >= stride) {
+        places.next = at <= mark ? mark : mark + (at - mark + stride - 1) / stride * stride;
+        places.in_a_row = 0;
+      }
+      while (places.next < at + bytes.size()) {
+        note<layout>(bytes[static_cast<std::size_t>(places.next - at)]);
+      }
+      see_places<layout + 1>(bytes, at);
     }
-    while (places.next < at + bytes.size()) {
-      note<layout>(bytes[static_cast<std::size_t>(places.next - at)]);
+  }
+
+  template <std::size_t layout = 0>
+  constexpr void see_call_places(std::span<const unsigned char, caller::record_size> call,
+                                 unsigned long long at) {
+    if constexpr (layout < layout_count) {
+      static_assert(caller::record_size <= user::layouts[layout]->record_size);
+      if (places_[layout].next < at + caller::record_size) {
+        note<layout>(call[static_cast<std::size_t>(places_[layout].next - at)]);
+      }
+      see_call_places<layout + 1>(call, at);
     }
   }
 
