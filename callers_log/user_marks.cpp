@@ -28,8 +28,9 @@ std::optional<report::platform::ErrorCode> watch_for_user_marks(report::DataFile
 
 LogLook look_at_log(report::DataFile& calls) {
   const auto head = calls.first_bytes(layout::head_looked_at);
-  if (layout::user_layout_marked(head) != nullptr)
+  if (layout::user_layout_marked(head) != nullptr) {
     return {.user_file = true, .unread = std::nullopt};
+  }
   layout::UserMarkTracker tracker;
   tracker.see(head, 0);
   if (tracker.run().records == nullptr && calls.state().regular) {

@@ -29,11 +29,11 @@ struct LogLook {
   std::optional<report::platform::ErrorCode> unread;  // the file could not be looked at whole
 };
 
-// Looks at the callers log `calls` before any record is taken: its head
-// (layout::user_file_by_head), which every file shows before its page is
-// made, a pipe's too; and the rest of a regular file for a run of marks,
-// so that no page is made of a user file whose head was lost. A pipe or a
-// device cannot be read twice: past its head it is not looked at.
+// Looks at the callers log `calls` before any record is taken: its head, by
+// the rule of layout::user_file_by_head, which every file shows before its
+// page is made, a pipe's too; and the rest of a regular file for a run of
+// marks, so that no page is made of a user file whose head was lost. A pipe
+// or a device cannot be read twice: past its head it is not looked at.
 LogLook look_at_log(report::DataFile& calls);
 
 }  // namespace callers_log
