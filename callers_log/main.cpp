@@ -4,11 +4,11 @@
 //
 // Refusals are reported on the console and end with status 0. A completed
 // run says "Done" and ends with 0; when the page did not reach the file
-// whole, or the log could not be read to its end, it says so instead and
-// ends with -1.
+// whole, or the log could not be read to its end (or looked at whole before
+// the page, which is then not created), it says so instead and ends with -1.
 #include "callers_log.h"
-#include "data_file_kind.h"
 #include "report_support.h"
+#include "user_marks.h"
 
 int main(int argc, char* argv[]) {
   report::report_failed_writes_as_errors();
@@ -26,10 +26,16 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   // Read as calls, a user file of either layout would show parts of its
-  // users' passwords, whatever its size.
-  if (layout::user_layout_marked(calls->first_bytes(layout::bytes_telling_the_layout)) != nullptr) {
+  // users' passwords, whatever its size, and however much of its head was
+  // lost: it is looked at whole before the page is created.
+  const callers_log::LogLook look = callers_log::look_at_log(*calls);
+  if (look.user_file) {
     (void)report::write_message("callers.bbs is the user file; nothing written\n");
     return 0;
+  }
+  if (look.unread) {
+    (void)report::write_message("Can't read callers.bbs\n");
+    return -1;
   }
   auto created = report::create_page_file(arguments[1], calls->identity());
   if (!created.page) {

@@ -9,7 +9,7 @@ namespace {
 // What the run's other data file is, to tell a mix-up of the two.
 enum class OtherFile {
   unknown,    // not a user file, or not read: it cannot be opened, or is no regular file
-  user_file,  // a user file of either layout, by the mark of its first record
+  user_file,  // a user file of either layout, by its head
   same_file,  // the very file the page is being made from
 };
 
@@ -22,8 +22,7 @@ OtherFile other_file(const DataLook& look) {
   if (report::platform::same_file(opened.file->identity(), look.data.identity())) {
     return OtherFile::same_file;
   }
-  return layout::user_layout_marked(opened.file->first_bytes(layout::bytes_telling_the_layout)) !=
-                 nullptr
+  return layout::user_file_by_head(opened.file->first_bytes(layout::head_looked_at))
              ? OtherFile::user_file
              : OtherFile::unknown;
 }
@@ -70,7 +69,9 @@ DataCheck check_user_file(const DataLook& look) {
 }
 
 DataCheck check_callers_log(const DataLook& look) {
-  if (marked_layout(look) != nullptr) {
+  const layout::MarkRun run =
+      layout::user_marks_run_in(look.data.first_bytes(layout::head_looked_at));
+  if (marked_layout(look) != nullptr || run.records != nullptr) {
     std::string mix_up;
     switch (other_file(look)) {
       case OtherFile::same_file:
@@ -83,7 +84,10 @@ DataCheck check_callers_log(const DataLook& look) {
         mix_up = " (were the two files given the wrong way round?)";
         break;
     }
-    return refused(look.path + " is a user file, not a callers log" + mix_up);
+    return refused((run.records != nullptr && marked_layout(look) == nullptr
+                        ? user_marks_said(look.path, run)
+                        : look.path + " is a user file, not a callers log") +
+                   mix_up);
   }
   if (!layout::holds_whole_records(look.state.size, layout::caller::records)) {
     return refused(holds(look) + ", not a whole number of " +
@@ -95,7 +99,20 @@ DataCheck check_callers_log(const DataLook& look) {
 
 }  // namespace
 
-const DataRule user_file_rule{"user records", check_user_file, true};
-const DataRule callers_log_rule{"calls", check_callers_log, false};
+const DataRule user_file_rule{"user records", check_user_file, true, false};
+const DataRule callers_log_rule{"calls", check_callers_log, false, true};
+
+std::string user_marks_said(const std::string& path, const layout::MarkRun& run) {
+  std::string places;
+  for (unsigned mark = 0; mark < layout::marks_in_a_run; ++mark) {
+    places += (mark == 0                            ? ""
+               : mark + 1 == layout::marks_in_a_run ? " and "
+                                                    : ", ") +
+              std::to_string(run.first_mark_at + mark * run.records->record_size);
+  }
+  return path + " is a user file, not a callers log: " + std::to_string(layout::marks_in_a_run) +
+         " of its " + user_records(run.records->record_size) + " in a row carry the length mark " +
+         std::to_string(layout::user::length_mark_value) + " (at bytes " + places + ")";
+}
 
 }  // namespace publish

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "data_file_kind.h"
 #include "platform.h"
 #include "record_layout.h"
 
@@ -33,6 +34,9 @@ struct DataRule {
   const char* record_noun;  // "calls", in messages
   DataCheck (*check)(const DataLook& look);
   bool every_record_marked;  // each record carries the mark its layout puts in every one
+  // A run of user records' marks anywhere among its records refuses it, as
+  // it would in its head (layout::UserMarkTracker).
+  bool no_run_of_user_marks;
 };
 
 // The user file: whole records of the layout its first record's length mark
@@ -41,5 +45,9 @@ extern const DataRule user_file_rule;
 
 // The callers log: whole calls, and no user file of either layout.
 extern const DataRule callers_log_rule;
+
+// Why the file at `path` (for messages) is a user file, not a callers log,
+// when `run` was seen in it.
+std::string user_marks_said(const std::string& path, const layout::MarkRun& run);
 
 }  // namespace publish

@@ -9,6 +9,7 @@
 #include "front_page.h"
 #include "read_trace.h"
 #include "unguessable_name.h"
+#include "user_marks.h"
 
 namespace publish {
 namespace {
@@ -100,6 +101,27 @@ class MarkedUserRecords final : public report::RecordFilter {
   const layout::Layout& records_;
   report::RecordFilter* then_;
   unsigned long long unmarked_ = 0;
+};
+
+// Sees every call the Callers Log reads, with the byte it lies at, for a run
+// of user records' marks (layout::UserMarkTracker), and hands each on to
+// the filter of its page. The log's head was looked at by its rule; a user
+// file whose head was lost shows its run further in.
+class CallsWatchedForUserMarks final : public report::RecordFilter {
+ public:
+  CallsWatchedForUserMarks(unsigned long long first_at, layout::UserMarkTracker& tracker,
+                           report::RecordFilter* then)
+      : at_(first_at), tracker_(tracker), then_(then) {}
+  bool shows(std::span<const unsigned char> call) override {
+    tracker_.see_call(call.first<layout::caller::record_size>(), at_);
+    at_ += layout::caller::record_size;
+    return then_ == nullptr || then_->shows(call);
+  }
+
+ private:
+  unsigned long long at_;
+  layout::UserMarkTracker& tracker_;
+  report::RecordFilter* then_;
 };
 
 // Whether the notes take a reading of their own before the page's: when
@@ -268,8 +290,22 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
                           data_path + because(*failure));
     }
   }
-  if (auto failed = create_new_file(folder, page, prepared->new_file))
+  // A page that shows only the last calls reads none before them: those are
+  // looked at for a run of user records' marks before the new page is made.
+  layout::UserMarkTracker calls_tracker;
+  if (page.data->no_run_of_user_marks) {
+    if (const auto failure =
+            callers_log::watch_for_user_marks(data, 0, data.next_record_at(), calls_tracker)) {
+      return kept_because("cannot read " + data_path + because(*failure));
+    }
+    if (calls_tracker.run().records != nullptr) {
+      prepared->refusal = user_marks_said(data_path, calls_tracker.run());
+      return {std::nullopt, std::move(prepared)};
+    }
+  }
+  if (auto failed = create_new_file(folder, page, prepared->new_file)) {
     return {std::move(failed), nullptr};
+  }
   report::PageWriter& writer = prepared->writer.emplace(prepared->new_file->take_file());
   if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
   writer.stamp_with(request.now);
@@ -277,8 +313,11 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
   report::RecordFilter* shown = filter;
   if (request.notes != nullptr && !notes_first) shown = &request.notes->noting(filter);
   MarkedUserRecords marked_users(records, shown);
-  page.write_page(data, writer, records.record_size,
-                  page.data->every_record_marked ? &marked_users : shown);
+  CallsWatchedForUserMarks watched_calls(data.next_record_at(), calls_tracker, shown);
+  report::RecordFilter* read_through = page.data->every_record_marked    ? &marked_users
+                                       : page.data->no_run_of_user_marks ? &watched_calls
+                                                                         : shown;
+  page.write_page(data, writer, records.record_size, read_through);
   if (data.read_failed())
     return kept_because("cannot read " + data_path + because(data.read_error()));
   if (!writer.flush_all()) {
@@ -301,7 +340,9 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
                         " bytes, short of the " + std::to_string(before.size) +
                         " its size says, though it did not change");
   }
-  if (marked_users.unmarked() > 0) {
+  if (calls_tracker.run().records != nullptr) {
+    prepared->refusal = user_marks_said(data_path, calls_tracker.run());
+  } else if (marked_users.unmarked() > 0) {
     prepared->refusal = data_path +
                         " is not wholly a user file of this BBS: the length mark its first record "
                         "carries is missing from " +
@@ -355,8 +396,8 @@ Problem not_given_its_name(const WebFolder& folder, const NewFile& new_file,
 std::optional<Problem> still_published(const WebFolder& folder, const report::PageWriter& page,
                                        const std::string& page_name) {
   if (!folder.names_file(page_name, page.file().identity())) {
-    return Problem{folder.path_of(page_name) + " was replaced by another process as it was published",
-                   false};
+    return Problem{
+        folder.path_of(page_name) + " was replaced by another process as it was published", false};
   }
   return std::nullopt;
 }

@@ -39,7 +39,10 @@ bool DataFile::read_more(std::size_t at) {
 
 std::span<const unsigned char> DataFile::first_bytes(std::size_t size) {
   if (block_size_ < size) {
-    block_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+    // What an earlier look read is kept: it is not read again.
+    auto larger = std::make_unique_for_overwrite<unsigned char[]>(size);
+    std::copy_n(block_.get(), block_used_, larger.get());
+    block_ = std::move(larger);
     block_size_ = size;
   }
   while (block_used_ < size && read_more(block_used_)) {
@@ -49,13 +52,21 @@ std::span<const unsigned char> DataFile::first_bytes(std::size_t size) {
 
 bool DataFile::holds_byte_at(unsigned long long offset) {
   unsigned char byte = 0;
-  const bool holds = platform::read_at(file_, &byte, 1, offset) == 1;
+  platform::ErrorCode error = 0;
+  return read_at({&byte, 1}, offset, error) == 1;
+}
+
+long long DataFile::read_at(std::span<unsigned char> into, unsigned long long offset,
+                            platform::ErrorCode& error) {
+  const long long got = platform::read_at(file_, into.data(), into.size(), offset);
+  if (got < 0) error = platform::last_error();
+  if (got > 0 && trace_ != nullptr) trace_->add(offset, into.data(), static_cast<std::size_t>(got));
   if (!platform::seek_to(file_, position_) && !read_failed_) {
     at_end_ = true;
     read_failed_ = true;
     read_error_ = platform::last_error();
   }
-  return holds;
+  return got;
 }
 
 std::span<const unsigned char> DataFile::next_record_through_copy(std::size_t size) {

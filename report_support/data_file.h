@@ -90,6 +90,15 @@ class DataFile {
   // read at an offset moves a Windows handle's position).
   bool holds_byte_at(unsigned long long offset);
 
+  // Reads bytes of a regular file at `offset` into `into`, which the reading
+  // does not take: how many (0 at its end), or -1 on a read error, with the
+  // system's why in `error`. The reading goes on where it was.
+  long long read_at(std::span<unsigned char> into, unsigned long long offset,
+                    platform::ErrorCode& error);
+
+  // Where in the file the next record taken begins.
+  unsigned long long next_record_at() const { return position_ - (block_used_ - block_pos_); }
+
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
 

@@ -1137,6 +1137,114 @@ TEST_F(PublishProgram, AUserFileOfEitherLayoutIsNeverTheCallersLog) {
   }
 }
 
+// A user file whose head was lost (zeroed, or another file's bytes in its
+// place) keeps its other records where the BBS wrote them, each with its
+// length mark. Given as the callers log, by whatever options, its page is
+// never published, nor anything of it: refused by its head when the head
+// shows it, else once the calls read for the page show it (or, with --calls,
+// the calls before the last ones), yesterday's page kept.
+TEST_F(PublishProgram, AUserFileWhoseHeadWasLostIsNeverTheCallersLog) {
+  const std::string password = "ubyblzttttdqbua";
+  const auto shows_password = [&](const std::string& text) {
+    for (std::size_t at = 0; at + 4 <= password.size(); ++at) {
+      if (text.find(password.substr(at, 4)) != std::string::npos) return true;
+    }
+    return false;
+  };
+  constexpr std::size_t head = 64 * 1024;
+  struct Damage {
+    const char* what;
+    std::string lost_head;
+  };
+  const Damage damages[] = {
+      {"the first 4 KiB zeroed", std::string(4096, '\0')},
+      {"the first 64 KiB zeroed", std::string(head, '\0')},
+      {"only the records past 64 KiB users'", callers_log(head / 128)},
+  };
+  const std::vector<std::string> option_sets[] = {{},
+                                                  {"--all-users", "--raw"},
+                                                  {"--calls", "5"},
+                                                  {"--all-users", "--raw", "--calls", "5"},
+                                                  {"--no-front-page", "--calls", "5"}};
+  for (const layout::Layout* records : layout::user::layouts) {
+    for (const Damage& damage : damages) {
+      const std::string file =
+          testing_support::user_file_with_head_replaced(*records, 1984, password, damage.lost_head);
+      // The run starts at the first mark left whole.
+      const std::size_t mark = records->offset_of(layout::user::length_mark);
+      std::size_t first = mark;
+      while (first < damage.lost_head.size()) first += records->record_size;
+      const std::string said_rule =
+          calls + " is a user file, not a callers log: 3 of its " +
+          std::to_string(records->record_size) +
+          "-byte user records in a row carry the length mark 23 (at bytes " +
+          std::to_string(first) + ", " + std::to_string(first + records->record_size) + " and " +
+          std::to_string(first + 2 * records->record_size) + ")" +
+          (damage.lost_head.size() < head ? " (both files given are user files)" : "") +
+          "; callers.htm kept";
+      for (const std::vector<std::string>& options : option_sets) {
+        SCOPED_TRACE(testing::Message() << records->record_size << "-byte users, " << damage.what
+                                        << ", " << testing::PrintToString(options));
+        write_file(calls, file);
+        fs::remove_all(web);
+        fs::create_directory(web);
+        write_file(web + "/callers.htm", "yesterday's calls");
+        const auto run = publish_all(options);
+        const std::string said = read_file(errors);
+        EXPECT_EQ(run.exit_status, kept_status);
+        EXPECT_NE(said.find(said_rule), std::string::npos) << said;
+        EXPECT_FALSE(shows_password(said)) << said;
+        EXPECT_EQ(read_file(web + "/callers.htm"), "yesterday's calls");
+        // The User Listing is published; nothing else is left behind.
+        EXPECT_EQ(names_in_web(), both_listings);
+        for (const auto& entry : fs::directory_iterator(web)) {
+          EXPECT_FALSE(shows_password(read_file(entry.path().string()))) << entry.path();
+        }
+        EXPECT_EQ(read_file(calls), file);
+      }
+    }
+  }
+  // A callers log given as the user file: the user file's page says the
+  // callers log given is a user file, by the same rule.
+  write_file(calls, testing_support::user_file_with_head_replaced(
+                        layout::user::packed, 1984, password, std::string(4096, '\0')));
+  const std::string real_log = folder / "real-callers.bbs";
+  write_file(real_log, callers_log(40));
+  const auto run = publish({"--all-users", "--raw"}, {real_log, calls, web});
+  EXPECT_EQ(run.exit_status, kept_status);
+  EXPECT_NE(read_file(errors).find(real_log +
+                                   " is not a user file of this BBS: its first record carries the "
+                                   "length mark 23 neither at byte 161 (460-byte user records) nor "
+                                   "at byte 163 (468-byte user records), and the callers log given "
+                                   "is a user file (were the two files given the wrong way "
+                                   "round?); user.htm kept"),
+            std::string::npos)
+      << read_file(errors);
+}
+
+// Every callers log the BBS wrote, and its calls repeated past the head the
+// rule looks at, is published as a callers log.
+TEST_F(PublishProgram, EveryLogTheBbsWroteIsPublished) {
+  std::string all_calls;
+  for (const char* moment : {"online-1", "after-logoff", "online-hidden", "alias-system",
+                             "task0-online", "crash-killed"}) {
+    all_calls += read_file(BBS_WRITTEN "/callers-" + std::string(moment) + ".bbs");
+  }
+  std::string repeated;
+  while (repeated.size() < 256 * 1024) repeated += all_calls;
+  for (const std::string& log : {all_calls, repeated}) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--all-users", "--raw"},
+          std::vector<std::string>{"--all-users", "--raw", "--calls", "5"}}) {
+      SCOPED_TRACE(testing::Message() << log.size() << " " << testing::PrintToString(options));
+      write_file(calls, log);
+      const auto run = publish_all(options);
+      EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+      EXPECT_NE(read_file(web + "/callers.htm").find("Alice Online"), std::string::npos);
+    }
+  }
+}
+
 // The BBS marks every user record: a file whose first record names a layout
 // but whose records are not all marked in it is no user file of that layout,
 // and read in it could show bytes of passwords.

@@ -87,6 +87,49 @@ TEST(DataFile, NextRecordGivesEveryWholeRecordAsStoredThroughAnyBlockSize) {
   }
 }
 
+// What is looked at besides the records (the first bytes, looked at twice
+// and more than a block holds, and bytes read where they lie part way
+// through) leaves every record where it was, and where the next one begins
+// is always said.
+TEST(DataFile, LookingAtBytesLeavesTheRecordsAsStored) {
+  ScratchFolder folder;
+  const std::string path = folder / "data.bbs";
+  for (const BlockSize& block : block_sizes) {
+    for (const std::size_t size : file_sizes(block.bytes)) {
+      SCOPED_TRACE(testing::Message() << size << " bytes read " << block.bytes << " at a time ("
+                                      << block.against_the_record << ")");
+      const std::string bytes = patterned(size);
+      write_file(path, bytes);
+      auto file = DataFile::open(path, report::platform::PipeWait::for_writer, block.bytes).file;
+      ASSERT_TRUE(file);
+      const auto looked_at = [&](std::size_t count) {
+        const auto first = file->first_bytes(count);
+        return std::string(first.begin(), first.end());
+      };
+      EXPECT_EQ(looked_at(record_size / 2), bytes.substr(0, record_size / 2));
+      EXPECT_EQ(looked_at(2 * block.bytes + 3), bytes.substr(0, 2 * block.bytes + 3));
+      EXPECT_EQ(file->next_record_at(), 0U);
+      std::size_t records = 0;
+      for (auto record = file->next_record(record_size); !record.empty();
+           record = file->next_record(record_size)) {
+        EXPECT_EQ(std::string(record.begin(), record.end()),
+                  bytes.substr(records * record_size, record_size));
+        ++records;
+        ASSERT_EQ(file->next_record_at(), records * record_size);
+        // A read where the bytes lie, part way: a few from the start (a
+        // file with a record holds them), and past the file's end.
+        unsigned char read[5];
+        report::platform::ErrorCode error = 0;
+        ASSERT_EQ(file->read_at(read, 1, error), 5);
+        EXPECT_EQ(std::string(read, read + 5), bytes.substr(1, 5));
+        EXPECT_EQ(file->read_at(read, size, error), 0);
+      }
+      EXPECT_EQ(records, size / record_size);
+      EXPECT_FALSE(file->read_failed());
+    }
+  }
+}
+
 // A record type of the test's own, decoded as the programs' records are:
 // where the record starts, as its first eight bytes say (little-endian).
 struct PlacedLayout {

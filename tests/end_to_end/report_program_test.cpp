@@ -1014,6 +1014,121 @@ TEST(Caltrix, NeverReadsAUserFileAsCalls) {
   EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
 }
 
+// A log of `count` real calls: each byte of every name and location text.
+std::string calls_of_text(int count) {
+  std::string log;
+  for (int call = 0; call < count; ++call) {
+    sample::append_record(
+        log, sample::encode_call({"Caller " + std::to_string(call), "Place",
+                                  pack_date(1998, 6, 1 + call % 28), pack_time(call % 24, 0, 0),
+                                  static_cast<std::uint16_t>(call)}));
+  }
+  return log;
+}
+
+// A user file whose head was lost keeps its other records where the BBS wrote
+// them, each with its length mark: however much of the head was lost, and
+// whatever took its place, it is never read as calls, and no page is made.
+TEST(Caltrix, NeverReadsAUserFileWhoseHeadWasLost) {
+  ScratchFolder folder;
+  const std::string refused = "callers.bbs is the user file; nothing written\r\n\r\n";
+  const std::string password = "ubyblzttttdqbua";
+  const std::size_t head = 64 * 1024;
+  struct Case {
+    const char* what;
+    std::string lost_head;
+  };
+  const Case cases[] = {
+      {"the first 4 KiB zeroed", std::string(4096, '\0')},
+      {"the first 64 KiB zeroed", std::string(head, '\0')},
+      {"only the records past 64 KiB users'", calls_of_text(head / 128)},
+  };
+  for (const layout::Layout* records : layout::user::layouts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << records->record_size << "-byte users, " << c.what);
+      const std::string users =
+          testing_support::user_file_with_head_replaced(*records, 1984, password, c.lost_head);
+      write_file(folder / "user.bbs", users);
+      write_file(folder / "old.htm", "yesterday");
+      for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
+        const auto run = run_program(caltrix.path, {folder / "user.bbs", page});
+        EXPECT_EQ(run.console, caltrix.opening + refused);
+        EXPECT_EQ(run.exit_status, 0);
+      }
+      EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
+      EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
+      EXPECT_EQ(read_file(folder / "user.bbs"), users);
+    }
+  }
+  // Fed through a pipe, the head is looked at as it arrives: a pipe cannot
+  // be read twice, so its head is all that can be looked at before the page.
+  if (testing_support::runs_windows_programs()) return;
+  const std::string fifo = folder / "piped.bbs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string users = testing_support::user_file_with_head_replaced(
+      layout::user::packed, 1984, password, std::string(4096, '\0'));
+  const auto old_action = std::signal(SIGPIPE, SIG_IGN);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    for (std::size_t at = 0; at < users.size(); at += 1000) {
+      if (::write(fd, users.data() + at, std::min<std::size_t>(1000, users.size() - at)) < 0) {
+        break;
+      }
+    }
+    ::close(fd);
+  });
+  const auto run = run_program(caltrix.path, {fifo, folder / "new.htm"});
+  feeder.join();
+  (void)std::signal(SIGPIPE, old_action);
+  EXPECT_EQ(run.console, caltrix.opening + refused);
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
+}
+
+// Every callers log the BBS wrote, and its calls repeated past the head, is
+// a callers log: its page is made.
+TEST(Caltrix, MakesThePageOfEveryLogTheBbsWrote) {
+  ScratchFolder folder;
+  std::string all_calls;
+  for (const char* moment : {"online-1", "after-logoff", "online-hidden", "alias-system",
+                             "task0-online", "crash-killed"}) {
+    all_calls += read_file(BBS_WRITTEN "/callers-" + std::string(moment) + ".bbs");
+  }
+  std::string repeated;
+  while (repeated.size() < 256 * 1024) repeated += all_calls;
+  for (const std::string& log : {all_calls, repeated}) {
+    SCOPED_TRACE(log.size());
+    write_file(folder / "callers.bbs", log);
+    const auto run = run_program(caltrix.path, {folder / "callers.bbs", folder / "callers.htm"});
+    EXPECT_EQ(run.console, caltrix.opening + caltrix.done);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string page = read_file(folder / "callers.htm");
+    EXPECT_NE(page.find("Alice Online"), std::string::npos);
+    EXPECT_NE(page.find("</html>"), std::string::npos);
+  }
+}
+
+// A regular log is looked at whole before its page is made: one that cannot
+// be makes no page.
+TEST(Caltrix, ALogThatCannotBeLookedAtWholeMakesNoPage) {
+  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
+    GTEST_SKIP() << "read errors are injected with LD_PRELOAD, which reaches only a program the "
+                    "system starts itself";
+  }
+  ScratchFolder folder;
+  write_file(folder / "callers.bbs", calls_of_text(1000));
+  write_file(folder / "old.htm", "yesterday");
+  for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
+    const auto run =
+        run_program(caltrix.path, {folder / "callers.bbs", page},
+                    {.environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_PREAD_FAULT=EIO",
+                                     "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+    EXPECT_EQ(run.console, caltrix.opening + caltrix.data_not_read);
+    EXPECT_EQ(run.exit_status, failed_status);
+  }
+  EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
+}
+
 TEST(Caltrix, DoneThatTheConsoleRefusesFails) {
   ScratchFolder folder;
   write_file(folder / "callers.bbs", hostile_callers_log());

@@ -235,4 +235,14 @@ std::vector<sample::User> random_users(unsigned seed, int count) {
   return users;
 }
 
+std::string user_file_with_head_replaced(const layout::Layout& records, int count,
+                                         const std::string& password, const std::string& head) {
+  std::string file;
+  for (int user = 0; user < count; ++user) {
+    sample::append_user(file, records,
+                        {"User " + std::to_string(user), "Place", "Alias", password});
+  }
+  return file.replace(0, head.size(), head);
+}
+
 }  // namespace testing_support

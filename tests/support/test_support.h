@@ -92,4 +92,10 @@ std::string stamp_of(const std::string& page);
 // for the same seed on every machine.
 std::vector<sample::User> random_users(unsigned seed, int count);
 
+// A user file of `count` users of `records`, each with `password`, whose
+// first bytes were lost as a damaged disk loses them: replaced by `head`
+// (zeros, or a callers log's bytes). Its other records stay where they were.
+std::string user_file_with_head_replaced(const layout::Layout& records, int count,
+                                         const std::string& password, const std::string& head);
+
 }  // namespace testing_support
