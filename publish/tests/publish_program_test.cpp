@@ -1151,7 +1151,7 @@ TEST_F(PublishProgram, AUserFileWhoseHeadWasLostIsNeverTheCallersLog) {
     }
     return false;
   };
-  constexpr std::size_t head = 64 * 1024;
+  constexpr std::size_t head = std::size_t{64} * 1024;
   struct Damage {
     const char* what;
     std::string lost_head;
@@ -1231,7 +1231,7 @@ TEST_F(PublishProgram, EveryLogTheBbsWroteIsPublished) {
     all_calls += read_file(BBS_WRITTEN "/callers-" + std::string(moment) + ".bbs");
   }
   std::string repeated;
-  while (repeated.size() < 256 * 1024) repeated += all_calls;
+  while (repeated.size() < std::size_t{256} * 1024) repeated += all_calls;
   for (const std::string& log : {all_calls, repeated}) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"--all-users", "--raw"},

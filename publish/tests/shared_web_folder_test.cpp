@@ -527,7 +527,7 @@ TEST_F(SharedWebFolder, AnIndexOfAnotherAccountIsLeftAndSaid) {
   if (needs_root()) GTEST_SKIP() << "needs root, to give files to other accounts";
   const std::optional<std::string> other = account_name(nobody);
   ASSERT_TRUE(other) << "no account 'nobody'";
-  const std::string others_name = *other;
+  const std::string& others_name = *other;
   // An account number with no name here.
   constexpr uid_t nameless = 54321;
   const std::string home = folder / "home-of-the-other";
