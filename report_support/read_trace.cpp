@@ -27,11 +27,30 @@ std::uint64_t mixed(std::uint64_t lane, std::uint64_t word) {
 
 // The two halves of a 128-bit product, folded: each bit of either factor
 // reaches many of the result's, in a multiplication and an exclusive or.
+#ifdef __SIZEOF_INT128__
 __extension__ using Product = unsigned __int128;
 std::uint64_t folded_product(std::uint64_t a, std::uint64_t b) {
   const Product product = Product{a} * b;
   return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
+#else
+// Where the compiler has no 128-bit type (32-bit hosts), from 32-bit halves.
+std::uint64_t folded_product(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t low_half = 0xffffffff;
+  const std::uint64_t a_low = a & low_half;
+  const std::uint64_t a_high = a >> 32;
+  const std::uint64_t b_low = b & low_half;
+  const std::uint64_t b_high = b >> 32;
+  const std::uint64_t low = a_low * b_low;
+  const std::uint64_t middle_1 = a_high * b_low;
+  const std::uint64_t middle_2 = a_low * b_high;
+  const std::uint64_t high = a_high * b_high;
+  const std::uint64_t carried = (low >> 32) + (middle_1 & low_half) + (middle_2 & low_half);
+  const std::uint64_t product_low = (carried << 32) | (low & low_half);
+  const std::uint64_t product_high = high + (middle_1 >> 32) + (middle_2 >> 32) + (carried >> 32);
+  return product_low ^ product_high;
+}
+#endif
 
 // One 32-byte stripe into the lanes.
 void take_stripe(std::uint64_t (&lanes)[4], const unsigned char* bytes) {
