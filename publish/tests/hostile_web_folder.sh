@@ -196,7 +196,7 @@ phase() {
   holder=$!
   for ((i = 0; i < 50; i++)); do [ -e "$web/stash/held" ] && break; sleep 0.1; done
   [ -e "$web/stash/held" ] || harm "$what: nobody did not lock its file"
-  (umask 022; exec timeout -s KILL 30 "${operator[@]}" "$publish" \
+  (umask 022; exec timeout -s KILL 30 "${operator[@]}" "$publish" --settle-time=0 \
     "$data/user.bbs" "$data/callers.bbs" "$web") 2> "$dir/stderr"
   rc=$?
   kill "$holder" 2>/dev/null
@@ -227,14 +227,14 @@ phase() {
     t0=$(date +%s%N)
     if ((i % 8 == 0)); then
       # a run killed part way
-      (umask 022; exec "${operator[@]}" "$publish" "$data/user.bbs" "$data/callers.bbs" "$web") 2>/dev/null &
+      (umask 022; exec "${operator[@]}" "$publish" --settle-time=0 "$data/user.bbs" "$data/callers.bbs" "$web") 2>/dev/null &
       sleep "0.00$((RANDOM % 10))"
       kill -KILL $! 2>/dev/null
       wait $! 2>/dev/null
       rc=killed
       killed=$((killed + 1))
     else
-      (umask 022; exec timeout -s KILL 30 "${operator[@]}" "$publish" \
+      (umask 022; exec timeout -s KILL 30 "${operator[@]}" "$publish" --settle-time=0 \
         "$data/user.bbs" "$data/callers.bbs" "$web") 2> "$dir/stderr"
       rc=$?
     fi

@@ -136,7 +136,14 @@ class SharedWebFolder : public testing::Test {
     std::vector<std::string> arguments = {"--settle-time=0", users, calls, web};
     if (lock_wait != nullptr)
       arguments.insert(arguments.begin(), std::string("--lock-wait=") + lock_wait);
-    return testing_support::run_program(publisher, arguments, options);
+    // Another account runs a copy in the test's folder, which it can reach
+    // wherever the build is (a folder only its owner may enter, say).
+    if (options.unprivileged && !fs::exists(publisher_copy)) {
+      fs::copy_file(publisher, publisher_copy);
+      fs::permissions(publisher_copy, fs::perms(0755));
+    }
+    return testing_support::run_program(options.unprivileged ? publisher_copy : publisher,
+                                        arguments, options);
   }
 
   // The shim's settings, with the shim.
@@ -168,6 +175,7 @@ class SharedWebFolder : public testing::Test {
   std::string users = folder / "user.bbs";
   std::string calls = folder / "callers.bbs";
   std::string errors = folder / "errors.txt";
+  std::string publisher_copy = folder / "quorix-publish";
   std::string lock = web + "/" + run_lock_name;
   const std::vector<std::string> every_page_and_the_lock = {run_lock_name, "callers.htm",
                                                             "index.htm", "user.htm"};
