@@ -112,6 +112,20 @@ std::string with_utf8_declaration(std::string page) {
   return page;
 }
 
+// The fault shim's faults reach only a program the system starts itself,
+// not one run under an emulator or wine.
+bool shim_reaches_the_program() { return std::getenv("PROGRAM_RUNNER") == nullptr; }
+constexpr char shim_unreached[] =
+    "the faults are injected with LD_PRELOAD, which reaches only a program the system starts "
+    "itself";
+
+// The environment of a run with the shim and its `settings`.
+std::vector<std::string> shimmed(std::vector<std::string> settings) {
+  settings.insert(settings.begin(), {"LD_PRELOAD=" FAULT_SHIM,
+                                     "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+  return settings;
+}
+
 class PublishProgram : public testing::Test {
  protected:
   PublishProgram() {
@@ -468,15 +482,10 @@ TEST_F(PublishProgram, AReadOnlyWebFolderKeepsBothPages) {
 // whose lock is no file): the Callers Log is said to follow the User
 // Listing, for its reason, no fault of the user file, which had none.
 TEST_F(PublishProgram, APageKeptForAnotherPageSaysWhichAndWhy) {
-  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
-    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
-                    "system starts itself";
-  }
+  if (!shim_reaches_the_program()) GTEST_SKIP() << shim_unreached;
   write_file(web + "/user.htm", "yesterday's users");
   const auto run =
-      publish({}, {users, calls, web},
-              {.environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_NEW_FILE_ERROR=EACCES",
-                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+      publish({}, {users, calls, web}, {.environment = shimmed({"QUORIX_NEW_FILE_ERROR=EACCES"})});
   EXPECT_EQ(run.exit_status, kept_status);
   const std::string cause = "cannot create a new page in " + web + ": " + std::strerror(EACCES);
   EXPECT_EQ(read_file(errors),
@@ -790,10 +799,7 @@ TEST_F(PublishProgram, AFileThatChangedWhileItWasReadIsReadAgain) {
 // unchanged: the reading that ended short is no version of the file, and the
 // same bytes read again would not tell it.
 TEST_F(PublishProgram, AFileServedShortOfItsSizeIsNotPublishedCut) {
-  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
-    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
-                    "system starts itself";
-  }
+  if (!shim_reaches_the_program()) GTEST_SKIP() << shim_unreached;
   std::string many_users;
   for (int user = 0; user < 1000; ++user) {
     sample::append_record(many_users,
@@ -802,9 +808,7 @@ TEST_F(PublishProgram, AFileServedShortOfItsSizeIsNotPublishedCut) {
   write_file(users, many_users);
   write_file(web + "/user.htm", "yesterday's users");
   const auto run =
-      publish({}, {users, calls, web},
-              {.environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_READ_END_AFTER=200000",
-                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+      publish({}, {users, calls, web}, {.environment = shimmed({"QUORIX_READ_END_AFTER=200000"})});
   EXPECT_EQ(run.exit_status, kept_status);
   EXPECT_NE(read_file(errors).find(users + " ended after 200000 bytes, short of the 460000 its "
                                            "size says, though it did not change; user.htm kept"),
@@ -816,16 +820,11 @@ TEST_F(PublishProgram, AFileServedShortOfItsSizeIsNotPublishedCut) {
 // A log that grows as fast as it is read is read up to the size it had when
 // it was looked at, and no further: the run ends, keeping its page.
 TEST_F(PublishProgram, ALogGrowingAsFastAsItIsReadCannotHoldARun) {
-  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
-    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
-                    "system starts itself";
-  }
+  if (!shim_reaches_the_program()) GTEST_SKIP() << shim_unreached;
   write_file(web + "/callers.htm", "yesterday's calls");
   const auto run =
       publish({}, {users, calls, web},
-              {.time_limit = 60,
-               .environment = {"LD_PRELOAD=" FAULT_SHIM, "QUORIX_GROW_FILE=" + calls,
-                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+              {.time_limit = 60, .environment = shimmed({"QUORIX_GROW_FILE=" + calls})});
   EXPECT_EQ(run.exit_status, kept_status);
   EXPECT_NE(read_file(errors).find(calls + " kept changing"), std::string::npos)
       << read_file(errors);
@@ -833,10 +832,7 @@ TEST_F(PublishProgram, ALogGrowingAsFastAsItIsReadCannotHoldARun) {
 }
 
 TEST_F(PublishProgram, CallsThatCannotBeReadBackAreSaidWithTheReason) {
-  if (std::getenv("PROGRAM_RUNNER") != nullptr) {
-    GTEST_SKIP() << "the faults are injected with LD_PRELOAD, which reaches only a program the "
-                    "system starts itself";
-  }
+  if (!shim_reaches_the_program()) GTEST_SKIP() << shim_unreached;
   struct Case {
     const char* fault;
     std::string reason;
