@@ -1033,7 +1033,7 @@ TEST(Caltrix, NeverReadsAUserFileWhoseHeadWasLost) {
   ScratchFolder folder;
   const std::string refused = "callers.bbs is the user file; nothing written\r\n\r\n";
   const std::string password = "ubyblzttttdqbua";
-  const std::size_t head = 64 * 1024;
+  const std::size_t head = std::size_t{64} * 1024;
   struct Case {
     const char* what;
     std::string lost_head;
@@ -1094,7 +1094,7 @@ TEST(Caltrix, MakesThePageOfEveryLogTheBbsWrote) {
     all_calls += read_file(BBS_WRITTEN "/callers-" + std::string(moment) + ".bbs");
   }
   std::string repeated;
-  while (repeated.size() < 256 * 1024) repeated += all_calls;
+  while (repeated.size() < std::size_t{256} * 1024) repeated += all_calls;
   for (const std::string& log : {all_calls, repeated}) {
     SCOPED_TRACE(log.size());
     write_file(folder / "callers.bbs", log);
