@@ -17,6 +17,7 @@ namespace {
 using layout::user::packed;
 using layout::user::unix_port;
 using testing_support::read_file;
+using testing_support::SeededNumbers;
 constexpr std::size_t call_size = layout::caller::record_size;
 
 std::span<const unsigned char> bytes_of(const std::string& file) {
@@ -171,13 +172,8 @@ TEST(UserMarkRun, OnlyMarksOfConsecutiveRecordsMakeARun) {
 // space up but DEL, of every length, then NULs), every other byte drawn,
 // often the mark's 23 itself; or, in `all_marks`, every other byte 23.
 std::string random_calls(unsigned seed, std::size_t count, bool all_marks) {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull ^ seed;
-  const auto next = [&state] {  // xorshift64: the same on every machine
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  SeededNumbers numbers(seed);
+  const auto next = [&numbers] { return numbers.next(); };
   const auto text = [&next](std::size_t width) {
     std::string value(next() % (width + 1), '\0');
     for (char& c : value) {

@@ -197,13 +197,8 @@ std::string mask_stamp(std::string page) {
 }
 
 std::vector<sample::User> random_users(unsigned seed, int count) {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull ^ seed;
-  const auto next = [&state] {  // xorshift64: the same on every machine
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  SeededNumbers numbers(seed);
+  const auto next = [&numbers] { return numbers.next(); };
   const auto text = [&next](std::size_t width) {
     std::string value(next() % (width + 3), '\0');
     for (char& c : value) c = static_cast<char>(1 + next() % 255);

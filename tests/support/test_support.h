@@ -5,6 +5,7 @@
 // output into a string.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -91,6 +92,22 @@ std::string stamp_of(const std::string& page);
 // numbers and stamps, and about one in four hidden or deleted: the same users
 // for the same seed on every machine.
 std::vector<sample::User> random_users(unsigned seed, int count);
+
+// Numbers drawn from `seed`, the same on every machine (xorshift64), for
+// seeded tables of test data.
+class SeededNumbers {
+ public:
+  explicit SeededNumbers(unsigned seed) : state_(0x9E3779B97F4A7C15ULL ^ seed) {}
+  std::uint64_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+
+ private:
+  std::uint64_t state_;
+};
 
 // A user file of `count` users of `records`, each with `password`, whose
 // first bytes were lost as a damaged disk loses them: replaced by `head`
