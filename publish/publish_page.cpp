@@ -275,11 +275,18 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
   const layout::Layout& records = *check.records;
   report::RecordFilter* filter = request.filter;
   if (hook) filter = &prepared->hook_filter.emplace(hook, request.data_file_path, filter);
+  // Every call a page of the log reads is looked at for a run of user
+  // records' marks.
+  layout::UserMarkTracker calls_tracker;
   const bool notes_first = notes_apart(request);
   if (notes_first) {
-    request.notes->note_every_record(data, records.record_size, filter);
-    if (data.read_failed())
+    // The notes' reading sees every call: the look for marks goes with it.
+    CallsWatchedForUserMarks every_call(data.next_record_at(), calls_tracker, filter);
+    request.notes->note_every_record(data, records.record_size,
+                                     page.data->no_run_of_user_marks ? &every_call : filter);
+    if (data.read_failed()) {
       return kept_because("cannot read " + data_path + because(data.read_error()));
+    }
   }
   // After the notes' own reading, every record (the last ones of them all
   // when the page shows those alone) is read again from the start.
@@ -290,18 +297,21 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
                           data_path + because(*failure));
     }
   }
-  // A page that shows only the last calls reads none before them: those are
-  // looked at for a run of user records' marks before the new page is made.
-  layout::UserMarkTracker calls_tracker;
-  if (page.data->no_run_of_user_marks) {
-    if (const auto failure =
-            callers_log::watch_for_user_marks(data, 0, data.next_record_at(), calls_tracker)) {
-      return kept_because("cannot read " + data_path + because(*failure));
-    }
-    if (calls_tracker.run().records != nullptr) {
-      prepared->refusal = user_marks_said(data_path, calls_tracker.run());
-      return {std::nullopt, std::move(prepared)};
-    }
+  // A page that shows only the last calls reads none before them: unless
+  // the notes' reading saw them, they are looked at for marks here, before
+  // the new page is made.
+  // No page is made of those calls, so they are not among the bytes read
+  // again: a change to them still moves the file's state.
+  if (page.data->no_run_of_user_marks && !notes_first) {
+    data.trace_into(nullptr);
+    const auto failure =
+        callers_log::watch_for_user_marks(data, 0, data.next_record_at(), calls_tracker);
+    data.trace_into(&prepared->trace);
+    if (failure) return kept_because("cannot read " + data_path + because(*failure));
+  }
+  if (calls_tracker.run().records != nullptr) {
+    prepared->refusal = user_marks_said(data_path, calls_tracker.run());
+    return {std::nullopt, std::move(prepared)};
   }
   if (auto failed = create_new_file(folder, page, prepared->new_file)) {
     return {std::move(failed), nullptr};
@@ -318,8 +328,9 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
                                        : page.data->no_run_of_user_marks ? &watched_calls
                                                                          : shown;
   page.write_page(data, writer, records.record_size, read_through);
-  if (data.read_failed())
+  if (data.read_failed()) {
     return kept_because("cannot read " + data_path + because(data.read_error()));
+  }
   if (!writer.flush_all()) {
     return kept_because("cannot write " + folder.path_of(prepared->new_file->name()) +
                         because(writer.write_error()));
