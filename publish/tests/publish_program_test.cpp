@@ -1513,8 +1513,7 @@ TEST_F(PublishProgram, EveryTextTheFrontPageFillsFromDataIsEscaped) {
     }
     write_file(users, user_records);
     write_file(calls, log);
-    const auto run =
-        publish({"--board", board_name.*text}, {users, calls, web}, {.environment = {run_moment}});
+    const auto run = publish({"--board", board_name.*text, run_moment}, {users, calls, web});
     EXPECT_EQ(run.exit_status, 0) << read_file(errors);
     return cut_at_markup(read_file(web + "/index.htm"));
   };

@@ -192,27 +192,21 @@ TEST_F(SettledReading, AUserFileWhoseLinkTurnsToTheNextVersionIsPublishedAsItSta
 }
 #endif
 
-// A backup copied back over the log, as cp does it: the file cut to nothing
-// and written again. A run that first looks at it while it is cut is no
-// night without calls.
-TEST_F(SettledReading, ALogCaughtCutAsItIsCopiedBackIsPublishedWhole) {
-  const std::string log = read_file(calls);
-  write_file(calls, "");
-  const auto outcome = run(ReadingStep::between_readings, calls,
-                           [&](const std::string& file) { rewrite_in_place(file, log); });
-  EXPECT_EQ(outcome.status, 0);
-  expect_pages_of_the_files_as_they_stand(outcome);
-  EXPECT_NE(read_file(web + "/callers.htm").find("User 1199"), std::string::npos);
-}
-
-// A user file caught cut is not refused for holding no users.
-TEST_F(SettledReading, AUserFileCaughtCutIsReadAgainNotRefused) {
-  const std::string saved = read_file(users);
-  write_file(users, "");
-  const auto outcome = run(ReadingStep::between_readings, users,
-                           [&](const std::string& file) { rewrite_in_place(file, saved); });
-  EXPECT_EQ(outcome.status, 0);
-  expect_pages_of_the_files_as_they_stand(outcome);
+// A backup copied back over a data file, as cp does it: the file cut to
+// nothing and written again. A run that first looks at it while it is cut
+// publishes no night without calls, and refuses no user file for holding
+// no users: it reads the file again.
+TEST_F(SettledReading, AFileCaughtCutAsItIsCopiedBackIsReadAgain) {
+  for (const std::string* file : {&calls, &users}) {
+    SCOPED_TRACE(*file);
+    const std::string saved = read_file(*file);
+    write_file(*file, "");
+    const auto outcome = run(ReadingStep::between_readings, *file,
+                             [&](const std::string& cut) { rewrite_in_place(cut, saved); });
+    EXPECT_EQ(outcome.status, 0);
+    expect_pages_of_the_files_as_they_stand(outcome);
+    EXPECT_NE(read_file(web + "/callers.htm").find("User 1199"), std::string::npos);
+  }
 }
 
 #ifndef _WIN32

@@ -959,11 +959,30 @@ TEST(Rostrix, ReadsAUserFileOfOver4GiB) {
   EXPECT_NE(last_bytes.find("Last User"), std::string::npos);
 }
 
+// What CALTRIX says of a user file given as the callers log.
+constexpr char refused[] = "callers.bbs is the user file; nothing written\r\n\r\n";
+
+// The user file `users`, written as folder/user.bbs, given to CALTRIX as the
+// callers log over a page that exists and one that does not: refused on the
+// console with status 0, the old page untouched, no new one made, the data
+// file as it was.
+void expect_refused_as_calls(const ScratchFolder& folder, const std::string& users) {
+  write_file(folder / "user.bbs", users);
+  write_file(folder / "old.htm", "yesterday");
+  for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
+    const auto run = run_program(caltrix.path, {folder / "user.bbs", page});
+    EXPECT_EQ(run.console, caltrix.opening + refused);
+    EXPECT_EQ(run.exit_status, 0);
+  }
+  EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
+  EXPECT_EQ(read_file(folder / "user.bbs"), users);
+}
+
 // Read 128 bytes at a time, a user file would put parts of its users'
 // passwords into the Handle and Location cells.
 TEST(Caltrix, NeverReadsAUserFileAsCalls) {
   ScratchFolder folder;
-  const std::string refused = "callers.bbs is the user file; nothing written\r\n\r\n";
   const std::string password = "ubyblzttttdqbua";
   for (const layout::Layout* records : layout::user::layouts) {
     // A user file of 32 users is a whole number of calls too; one caught as
@@ -977,16 +996,7 @@ TEST(Caltrix, NeverReadsAUserFileAsCalls) {
           sample::append_user(users, *records, {"Name", "Place", "Alias", password});
         }
         users += std::string(part, 'x');
-        write_file(folder / "user.bbs", users);
-        write_file(folder / "old.htm", "yesterday");
-        for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
-          const auto run = run_program(caltrix.path, {folder / "user.bbs", page});
-          EXPECT_EQ(run.console, caltrix.opening + refused);
-          EXPECT_EQ(run.exit_status, 0);
-        }
-        EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
-        EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
-        EXPECT_EQ(read_file(folder / "user.bbs"), users);
+        expect_refused_as_calls(folder, users);
       }
     }
   }
@@ -1031,7 +1041,6 @@ std::string calls_of_text(int count) {
 // whatever took its place, it is never read as calls, and no page is made.
 TEST(Caltrix, NeverReadsAUserFileWhoseHeadWasLost) {
   ScratchFolder folder;
-  const std::string refused = "callers.bbs is the user file; nothing written\r\n\r\n";
   const std::string password = "ubyblzttttdqbua";
   const std::size_t head = std::size_t{64} * 1024;
   struct Case {
@@ -1048,16 +1057,7 @@ TEST(Caltrix, NeverReadsAUserFileWhoseHeadWasLost) {
       SCOPED_TRACE(testing::Message() << records->record_size << "-byte users, " << c.what);
       const std::string users =
           testing_support::user_file_with_head_replaced(*records, 1984, password, c.lost_head);
-      write_file(folder / "user.bbs", users);
-      write_file(folder / "old.htm", "yesterday");
-      for (const std::string& page : {folder / "old.htm", folder / "new.htm"}) {
-        const auto run = run_program(caltrix.path, {folder / "user.bbs", page});
-        EXPECT_EQ(run.console, caltrix.opening + refused);
-        EXPECT_EQ(run.exit_status, 0);
-      }
-      EXPECT_EQ(read_file(folder / "old.htm"), "yesterday");
-      EXPECT_FALSE(std::filesystem::exists(folder / "new.htm"));
-      EXPECT_EQ(read_file(folder / "user.bbs"), users);
+      expect_refused_as_calls(folder, users);
     }
   }
   // Fed through a pipe, the head is looked at as it arrives: a pipe cannot
