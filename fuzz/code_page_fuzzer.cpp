@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "code_page.h"
+#include "code_pages/code_page.h"
 #include "fuzz_harness.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/options.h"
 #include "console.h"
-#include "options.h"
 #include "platform.h"
 #include "publish_run.h"
 

@@ -1,69 +1,87 @@
-// One whole run of quorix-publish.
+// One whole run of quorix-publish, top to bottom: the web folder opened and
+// locked, the run's one moment, the listings published from settled
+// readings of their data files, then the front page from their readings.
 #include "publish_run.h"
 
 #include <optional>
 
-#include "pages.h"
-#include "run_clock.h"
+#include "command_line/run_clock.h"
+#include "messages.h"
+#include "site/pages.h"
+#include "web_folder/new_page.h"
 
 namespace publish {
 namespace {
 
-// Who holds the run lock, as far as it tells.
-std::string held_by(const WebFolder& folder, const FolderLock& lock) {
-  if (!WebFolder::lock_is_a_file) return "";
-  return " (" + folder.path_of(run_lock_name) + " is held" +
-         (lock.holder > 0 ? " by process " + std::to_string(lock.holder) : std::string()) + ")";
-}
-
-// Where the run lock is, for messages: its file, on systems that have one.
-std::string lock_file_of(const WebFolder& folder) {
-  return WebFolder::lock_is_a_file ? " with " + folder.path_of(run_lock_name) : std::string();
-}
-
-bool is_wanted(const Page& page, const Options& options) {
-  return page.wanted == nullptr || options.*page.wanted;
-}
-
 // What becomes of every page when the run cannot publish any: each page
-// asked for, but the operator's own, which stays in any case.
-std::string all_kept_or_not(const WebFolder& folder, const Options& options) {
-  std::string said;
-  for (const Page& page : pages) {
-    if (!is_wanted(page, options)) continue;
-    if (page.leaves_the_operators_own && folder.has(page.name) && !is_our_page(folder, page.name)) {
-      continue;
-    }
-    said += (said.empty() ? "" : " and ") + kept_or_not(folder, page.name);
+// asked for, but the operator's own front page, which stays in any case.
+std::string with_every_page_kept(const WebFolder& folder, const Options& options,
+                                 std::string reason) {
+  std::string fates;
+  const auto add = [&](const std::string& page_name) {
+    fates += (fates.empty() ? "" : " and ") + kept_or_not(folder, page_name);
+  };
+  for (const Listing& listing : listings) add(listing.name);
+  if (options.*front_page.wanted &&
+      !(folder.has(front_page.name) && !is_our_page(folder, front_page.name))) {
+    add(front_page.name);
   }
-  return said;
+  return reason + "; " + fates;
 }
 
-// The filter of `page`'s records when users are left out.
-report::RecordFilter* leaving_out(const Page& page, ListedUsersLearningNames& listed_users,
+// The filter of a listing's records when users are left out.
+report::RecordFilter* leaving_out(const Listing& listing, ListedUsersLearningNames& listed_users,
                                   ShownCalls& shown_calls) {
-  switch (page.listed_users) {
+  switch (listing.listed_users) {
     case ListedUsers::learnt_here:
       return &listed_users;
     case ListedUsers::calls_shown:
       return &shown_calls;
-    case ListedUsers::from_readings:
-      return nullptr;
   }
   return nullptr;
 }
 
-// What `page`'s reading notes for the pages made from readings.
-ReadingNotes* noting(const Page& page, PageReadings& readings) {
-  switch (page.notes) {
+// What a listing's reading notes for the front page.
+ReadingNotes* noting(const Listing& listing, PageReadings& readings) {
+  switch (listing.notes) {
     case Notes::listed_users:
       return &readings.listed_users;
     case Notes::calls:
       return &readings.calls;
-    case Notes::nothing:
-      return nullptr;
   }
   return nullptr;
+}
+
+// Publishes the page made from the listings' readings, when each listing
+// was published from its own (`readings_whole`). The operator's own page
+// stays, and nothing is said: as if the page had not been asked for.
+// Nothing when published or left alone, else why not.
+std::optional<std::string> publish_from_readings(const WebFolder& folder, const ReadingsPage& page,
+                                                 const PageReadings& readings,
+                                                 bool readings_whole) {
+  const std::string page_name = page.name;
+  const PageStanding standing = standing_of(folder, page_name);
+  if (standing.standing == Standing::operators_own) return std::nullopt;
+  if (standing.standing == Standing::another_accounts) return standing.problem;
+  tidy_up(folder, page_name);
+  if (!readings_whole) return said(folder, page_name, {message::made_with_the_listings(page_name)});
+  std::optional<NewFile> new_file;
+  if (auto failed = create_new_file(folder, page_name, new_file)) {
+    return said(folder, page_name, *failed);
+  }
+  // A page of some kilobytes: a buffer to match, not the listings' own.
+  constexpr std::size_t buffer_size = std::size_t{16} * 1024;
+  report::PageWriter writer(new_file->take_file(), buffer_size);
+  writer.convert_record_text(readings.code_page->to_utf8);
+  page.write(writer, readings);
+  if (!writer.flush_all()) {
+    return said(folder, page_name,
+                {message::cannot_write(folder.path_of(new_file->name()), writer.write_error())});
+  }
+  if (auto failed = give_its_name_beside_the_operators(folder, *new_file, writer, page_name)) {
+    return said(folder, page_name, *failed);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -76,8 +94,8 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
   };
   OpenedWebFolder opened = WebFolder::open(options.web_folder);
   if (!opened.folder) {
-    kept("cannot open web folder " + report::platform::printable(options.web_folder) + ": " +
-         report::platform::error_text(opened.error) + "; nothing published");
+    kept(message::cannot_open_web_folder(report::platform::printable(options.web_folder),
+                                         opened.error));
     return outcome;
   }
   WebFolder& folder = *opened.folder;
@@ -89,13 +107,15 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
     case report::platform::RunLock::not_supported:
       break;
     case report::platform::RunLock::held_by_other:
-      kept("another run has been publishing into " + folder.path() + " for " +
-           said_as_wait(options.lock_wait) + held_by(folder, lock) + "; " +
-           all_kept_or_not(folder, options));
+      kept(
+          with_every_page_kept(folder, options,
+                               message::another_run_publishing(folder.path(), options.lock_wait,
+                                                               lock_file_of(folder), lock.holder)));
       return outcome;
     case report::platform::RunLock::failed:
-      kept("cannot lock web folder " + folder.path() + lock_file_of(folder) + ": " +
-           report::platform::error_text(lock.error) + "; " + all_kept_or_not(folder, options));
+      kept(with_every_page_kept(
+          folder, options,
+          message::cannot_lock_web_folder(folder.path(), lock_file_of(folder), lock.error)));
       return outcome;
   }
   // One moment for every page of the run.
@@ -109,46 +129,40 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
   // Made only for a front page: a run without one notes nothing. Its names
   // are UTF-8 whatever the listings are: CP437 for --raw too.
   std::optional<PageReadings> readings;
-  if (options.front_page) {
+  if (options.*front_page.wanted) {
     readings.emplace(PageReadings{
         .board = options.board,
         .now = now,
-        .code_page = options.code_page != nullptr ? options.code_page : find_code_page("CP437"),
+        .code_page = options.code_page != nullptr ? options.code_page : &default_code_page(),
         .listed_users = {},
         .calls = CallTally(now),
     });
   }
-  std::vector<PublishRequest> listings;
-  std::vector<const Page*> from_readings;
-  for (const Page& page : pages) {
-    if (!is_wanted(page, options)) continue;
-    if (page.write_from_readings != nullptr) {
-      from_readings.push_back(&page);
-      continue;
-    }
-    const bool learns = page.listed_users == ListedUsers::learnt_here;
-    listings.push_back({
-        .page = &page,
-        .data_file_path = options.*page.data_file,
-        .other_data_file_path = options.*page.other_data_file,
+  std::vector<PublishRequest> requests;
+  for (const Listing& listing : listings) {
+    const bool learns = listing.listed_users == ListedUsers::learnt_here;
+    requests.push_back({
+        .listing = &listing,
+        .data_file_path = options.*listing.data_file,
+        .other_data_file_path = options.*listing.other_data_file,
         .code_page = options.code_page,
-        .last_records = page.last_records != nullptr ? options.*page.last_records : 0,
-        .filter = leave_out ? leaving_out(page, listed_users, shown_calls) : nullptr,
+        .last_records = listing.last_records != nullptr ? options.*listing.last_records : 0,
+        .filter = leave_out ? leaving_out(listing, listed_users, shown_calls) : nullptr,
         .learning = leave_out && learns ? &names : nullptr,
-        .needs_the_names = leave_out && page.listed_users == ListedUsers::calls_shown,
-        .notes = readings ? noting(page, *readings) : nullptr,
+        .needs_the_names = leave_out && listing.listed_users == ListedUsers::calls_shown,
+        .notes = readings ? noting(listing, *readings) : nullptr,
         .now = now,
     });
   }
   bool all_published = true;
-  for (const auto& problem : publish_listings(folder, listings, options.settle_time, hook)) {
+  for (const auto& problem : publish_listings(folder, requests, options.settle_time, hook)) {
     if (problem) {
       kept(*problem);
       all_published = false;
     }
   }
-  for (const Page* page : from_readings) {
-    if (auto problem = publish_from_readings(folder, *page, *readings, all_published)) {
+  if (readings) {
+    if (auto problem = publish_from_readings(folder, front_page, *readings, all_published)) {
       kept(std::move(*problem));
     }
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "publish_page.h"
+#include "command_line/options.h"
+#include "reading/settled_reading.h"
 
 namespace publish {
 

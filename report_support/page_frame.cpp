@@ -7,13 +7,10 @@ namespace report {
 namespace {
 
 constexpr auto head_start = fixed_text("<html>\n\n<head>\n");
-// First in the head, so a browser knows the encoding before any text; a web
-// server's Content-Type seldom names it.
-constexpr auto utf8_declaration =
-    fixed_text("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
+constexpr auto utf8_declaration = fixed_text(utf8_declaration_line, "\n");
 constexpr auto page_head =
-    fixed_text("<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">\n",
-               "<title>BBS Status Report</title>\n", "</head>\n\n<body bgcolor=\"#C0C0C0\">\n\n",
+    fixed_text(generator_line, "\n", "<title>BBS Status Report</title>\n",
+               "</head>\n\n<body bgcolor=\"#C0C0C0\">\n\n",
                "<p align=\"center\"><font face=\"Arial\" size=\"3\"><strong><a name=\"top\">",
                "BBS</a> Status Report - ");
 constexpr auto stamp_to_title =

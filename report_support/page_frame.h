@@ -18,6 +18,14 @@ inline constexpr std::string_view notice_line =
     "Part of the QUORIX 1.0 report tools for Maximus BBS\n";
 inline constexpr std::string_view page_notice = "Made with QUORIX 1.0";
 
+// The line every page of ours carries in its head: a page without it is not
+// ours to replace.
+inline constexpr char generator_line[] = "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">";
+// The declaration of a page in UTF-8, first in its head, so a browser knows
+// the encoding before any text (a web server's Content-Type seldom names it).
+inline constexpr char utf8_declaration_line[] =
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
+
 // Writes the page from its first byte down to the opening of the centred
 // division that holds the table, with a heading stamped `now`. A page
 // written in UTF-8 declares it first thing in its head.

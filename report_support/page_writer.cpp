@@ -25,6 +25,25 @@ std::string_view cell_reference(unsigned char byte) {
 
 }  // namespace
 
+std::string escaped_text(std::string_view text) {
+  std::string page_text;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+      case '<':
+      case '>':
+        page_text += cell_reference(static_cast<unsigned char>(c));
+        break;
+      case '"':
+        page_text += quote_reference;
+        break;
+      default:
+        page_text += c;
+    }
+  }
+  return page_text;
+}
+
 PageWriter::PageWriter(platform::File file, std::size_t buffer_size)
     : file_(std::move(file)),
       buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(buffer_size, 1))),

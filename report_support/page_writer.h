@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cell_scan.h"
@@ -27,6 +28,13 @@ inline constexpr std::string_view page_line_end = "\r\n";
 inline constexpr std::string_view ampersand_reference = "&amp;";
 inline constexpr std::string_view less_than_reference = "&lt;";
 inline constexpr std::string_view greater_than_reference = "&gt;";
+// And, in an attribute's value, the quote that would end it.
+inline constexpr std::string_view quote_reference = "&quot;";
+
+// `text` (UTF-8, the operator's: a board's name, an address) as page text
+// that may stand in an element or a quoted attribute: each markup character
+// as its reference, as a cell shows them.
+std::string escaped_text(std::string_view text);
 
 // The most bytes one byte of cell text becomes on the page: a reference, a
 // line end, or the UTF-8 form of a code page's character.

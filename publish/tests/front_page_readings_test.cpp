@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "call_calendar.h"
-#include "page_readings.h"
 #include "record_builder.h"
+#include "site/call_calendar.h"
+#include "site/page_readings.h"
 
 namespace {
 

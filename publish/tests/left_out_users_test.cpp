@@ -2,7 +2,7 @@
 // before it: only calls under a name or alias of a listed user that no user
 // left out (hidden from the user list, or deleted) has as name or alias, the
 // names compared with ASCII letters in either case.
-#include "left_out_users.h"
+#include "privacy/left_out_users.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The names learnt from user records and looked up in call records where
 // they lie: a name is its bytes up to the first NUL or the field's end,
 // ASCII letters in either case, every other byte as it is.
-#include "name_table.h"
+#include "privacy/name_table.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "command_line/options.h"
 #include "publish_run.h"
 #include "record_builder.h"
 #include "test_support.h"

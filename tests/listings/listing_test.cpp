@@ -8,7 +8,7 @@
 #include <string>
 
 #include "callers_log.h"
-#include "code_page.h"
+#include "code_pages/code_page.h"
 #include "listing_page.h"
 #include "record_builder.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@ gives, so the tables are taken from the iconv command itself (glibc), one byte
 at a time, not from Python's codecs: those are a separate set of tables that
 lack some of these pages (CP770 to CP774) and need not agree with glibc's.
 
-Run from anywhere:  python3 publish/code_page_tables/make_code_page_tables.py
+Run from anywhere:  python3 publish/code_pages/tables/make_code_page_tables.py
 """
 
 import pathlib
@@ -80,7 +80,7 @@ HEAD = """\
 #include <cstddef>
 #include <span>
 
-#include "code_page.h"
+#include "code_pages/code_page.h"
 
 namespace publish {{
 namespace {{

@@ -1,5 +1,5 @@
 // The board's front page.
-#include "front_page.h"
+#include "site/front_page.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +22,8 @@ using report::PageWriter;
 constexpr std::string_view page_head_start =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n\n"
-    "<head>\n"
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+    "<head>\n";
+constexpr std::string_view viewport_line =
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
 constexpr std::string_view style =
     "<style>\n"
@@ -48,30 +48,6 @@ constexpr unsigned bars_bottom = bars_top + static_cast<unsigned>(full_bar_heigh
 constexpr unsigned chart_height = bars_bottom + 36;
 // Room at each side for a label centred under the first or last bar.
 constexpr unsigned label_margin = 30;
-
-// The board's name as page text: the markup characters as references.
-std::string escaped(std::string_view text) {
-  std::string page_text;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        page_text += "&amp;";
-        break;
-      case '<':
-        page_text += "&lt;";
-        break;
-      case '>':
-        page_text += "&gt;";
-        break;
-      case '"':
-        page_text += "&quot;";
-        break;
-      default:
-        page_text += c;
-    }
-  }
-  return page_text;
-}
 
 // A length in tenths of the SVG's units, as "12.5".
 void write_tenths(PageWriter& page, unsigned long long value) {
@@ -234,9 +210,12 @@ void write_last_callers(PageWriter& page, const CallTally& calls) {
 }  // namespace
 
 void write_front_page(PageWriter& page, const PageReadings& readings) {
-  const std::string board = escaped(readings.board);
+  const std::string board = report::escaped_text(readings.board);
   page.write(page_head_start);
-  page.write(generator_line);
+  page.write(report::utf8_declaration_line);
+  page.write("\n");
+  page.write(viewport_line);
+  page.write(report::generator_line);
   page.write("\n<title>" + board + "</title>\n");
   page.write(style);
   page.write("</head>\n\n<body>\n<h1>" + board + "</h1>\n<p class=\"stamp\">Made on ");

@@ -14,14 +14,14 @@
 #include <span>
 #include <string>
 
-#include "call_calendar.h"
 #include "caller_layout.h"
-#include "code_page.h"
+#include "code_pages/code_page.h"
 #include "data_file.h"
 #include "packed_stamp.h"
 #include "platform.h"
 #include "record_filter.h"
 #include "record_layout.h"
+#include "site/call_calendar.h"
 
 namespace publish {
 

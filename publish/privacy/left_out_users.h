@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "name_table.h"
+#include "privacy/name_table.h"
 #include "record_filter.h"
 
 namespace publish {

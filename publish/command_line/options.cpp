@@ -1,5 +1,5 @@
 // The command line of quorix-publish.
-#include "options.h"
+#include "command_line/options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run_clock.h"
+#include "command_line/run_clock.h"
+#include "site/page_readings.h"
 
 namespace publish {
 namespace {
@@ -209,7 +210,7 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
   if (raw && (utf8 || code_page != nullptr)) {
     return usage_error("--raw keeps the board's bytes; it cannot go with --utf8 or --codepage");
   }
-  if (!raw && code_page == nullptr) code_page = find_code_page("CP437");
+  if (!raw && code_page == nullptr) code_page = &default_code_page();
   options.code_page = code_page;
   return options;
 }
@@ -230,7 +231,9 @@ std::string help_text() {
       "layout: the 460-byte records of the DOS, OS/2 and Windows builds or\n"
       "the 468-byte ones of the Unix port.\n"
       "\n"
-      "  --codepage NAME   the board's code page (default CP437)\n"
+      "  --codepage NAME   the board's code page (default " +
+      std::string(default_code_page_name) +
+      ")\n"
       "  --utf8            UTF-8 pages (the default)\n"
       "  --raw             the board's bytes as stored, no character set declared:\n"
       "                    the pages of ROSTRIX and CALTRIX\n"
@@ -266,7 +269,9 @@ std::string help_text() {
   text +=
       "\n"
       "The front page links to both listings and shows the users listed, the\n"
-      "calls in the log, in the last 24 hours and 7 days, the last 10 callers\n"
+      "calls in the log, in the last 24 hours and 7 days, the last " +
+      std::to_string(last_calls_kept) +
+      " callers\n"
       "and charts of the calls per day and by hour. It is kept from yesterday\n"
       "whenever a listing is. An index.htm that quorix-publish did not make,\n"
       "of this account or root, is the operator's own: it is left alone, as\n"

@@ -1,5 +1,5 @@
 // A set of names as the BBS compares them.
-#include "name_table.h"
+#include "privacy/name_table.h"
 
 #include "caller_layout.h"
 #include "user_layout.h"

@@ -1,5 +1,5 @@
 // Who the published pages leave out.
-#include "left_out_users.h"
+#include "privacy/left_out_users.h"
 
 #include <span>
 

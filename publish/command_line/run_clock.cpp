@@ -1,5 +1,5 @@
 // The run's reading of the clock.
-#include "run_clock.h"
+#include "command_line/run_clock.h"
 
 #include <optional>
 #include <string_view>

@@ -1,5 +1,5 @@
 // What the pages note as they read their data files.
-#include "page_readings.h"
+#include "site/page_readings.h"
 
 #include <algorithm>
 

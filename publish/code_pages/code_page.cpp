@@ -1,8 +1,8 @@
 // File: code_page.cpp
 //
 // Finding a code page by name; the tables are generated, in
-// code_page_tables/code_page_tables.cpp.
-#include "code_page.h"
+// tables/code_page_tables.cpp.
+#include "code_pages/code_page.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,6 +45,11 @@ const CodePage* find_code_page(std::string_view name) {
     }
   }
   return nullptr;
+}
+
+const CodePage& default_code_page() {
+  static const CodePage* const page = find_code_page(default_code_page_name);
+  return *page;
 }
 
 }  // namespace publish

@@ -46,8 +46,4 @@ extern const DataRule user_file_rule;
 // The callers log: whole calls, and no user file of either layout.
 extern const DataRule callers_log_rule;
 
-// Why the file at `path` (for messages) is a user file, not a callers log,
-// when `run` was seen in it.
-std::string user_marks_said(const std::string& path, const layout::MarkRun& run);
-
 }  // namespace publish

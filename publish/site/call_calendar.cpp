@@ -1,5 +1,5 @@
 // The calendar of the callers log's stamps.
-#include "call_calendar.h"
+#include "site/call_calendar.h"
 
 namespace publish {
 namespace {

@@ -8,15 +8,10 @@
 
 #include <string_view>
 
-#include "page_readings.h"
 #include "page_writer.h"
+#include "site/page_readings.h"
 
 namespace publish {
-
-// The line every page of ours carries in its head; a page in the web folder
-// without it is not ours to replace.
-inline constexpr std::string_view generator_line =
-    "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">";
 
 // The days the calls-per-day chart shows, ending on the newest call's.
 inline constexpr int chart_days = 30;

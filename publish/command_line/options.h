@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "code_page.h"
+#include "code_pages/code_page.h"
+#include "command_line/waits.h"
 #include "platform.h"
-#include "waits.h"
 
 namespace publish {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <span>
 
-#include "code_page.h"
+#include "code_pages/code_page.h"
 
 namespace publish {
 namespace {

@@ -22,8 +22,8 @@
 
 #include "page_file.h"
 #include "platform_native.h"
-#include "unguessable_name.h"
-#include "web_folder.h"
+#include "web_folder/unguessable_name.h"
+#include "web_folder/web_folder.h"
 
 namespace publish {
 namespace {

@@ -27,6 +27,11 @@ struct CodePage {
 // "IBM437" all name the same page.
 const CodePage* find_code_page(std::string_view name);
 
+// The code page of a board that names none: the IBM PC's own, which the
+// BBS's DOS builds write.
+inline constexpr std::string_view default_code_page_name = "CP437";
+const CodePage& default_code_page();
+
 // Every code page known, for --help.
 std::span<const CodePage> known_code_pages();
 

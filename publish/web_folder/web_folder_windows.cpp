@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform_native.h"
-#include "web_folder.h"
+#include "web_folder/web_folder.h"
 
 namespace publish {
 namespace {
