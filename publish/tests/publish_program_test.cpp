@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "publish_runs.h"
 #include "record_builder.h"
 #include "test_support.h"
 
@@ -35,22 +36,11 @@ using testing_support::read_file;
 using testing_support::run_program;
 using testing_support::ScratchFolder;
 using testing_support::write_file;
-
-const std::string publisher =
-    testing_support::program_path("PUBLISH_PROGRAM", quorix_publish_BUILT);
-const std::string rostrix = testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT);
-const std::string caltrix = testing_support::program_path("CALTRIX_PROGRAM", CALTRIX_BUILT);
-
-// The run lock's file in the web folder (not on Windows, whose lock is a
-// named mutex).
-constexpr char run_lock_name[] = ".quorix-publish.lock";
+using namespace publish_runs;  // NOLINT(google-build-using-namespace): the tests' own helpers
 
 // The tests write their data files the moment before a run: a data file
 // is read again at once, unless a test says otherwise.
 constexpr char settled_at_once[] = "--settle-time=0";
-
-constexpr int kept_status = 1;
-constexpr int usage_status = 2;
 
 // CP437 letters, markup and a record that fills its fields.
 std::string user_file() {
@@ -102,28 +92,6 @@ std::string iconv_to_utf8(const std::string& bytes, const char* code_page) {
   if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv failed");
   out.resize(out.size() - out_left);
   return out;
-}
-
-// What a page declares in UTF-8 carries first in its head.
-std::string with_utf8_declaration(std::string page) {
-  const std::string head = "<head>\r\n";
-  page.insert(page.find(head) + head.size(),
-              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
-  return page;
-}
-
-// The fault shim's faults reach only a program the system starts itself,
-// not one run under an emulator or wine.
-bool shim_reaches_the_program() { return std::getenv("PROGRAM_RUNNER") == nullptr; }
-constexpr char shim_unreached[] =
-    "the faults are injected with LD_PRELOAD, which reaches only a program the system starts "
-    "itself";
-
-// The environment of a run with the shim and its `settings`.
-std::vector<std::string> shimmed(std::vector<std::string> settings) {
-  settings.insert(settings.begin(), {"LD_PRELOAD=" FAULT_SHIM,
-                                     "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-  return settings;
 }
 
 class PublishProgram : public testing::Test {
@@ -1301,7 +1269,6 @@ TEST_F(PublishProgram, AUserFileWhoseRecordsAreNotAllMarkedIsNotPublished) {
 
 // The run's moment, fixed: the day after the bundled samples' newest call.
 constexpr char run_moment[] = "--now=1998-06-16 12:00:00";
-const std::string our_generator_line = "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">";
 
 // The value of the front page's number `id`, as its cell shows it.
 std::string number_shown(const std::string& page, const std::string& id) {

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "publish_runs.h"
 #include "record_builder.h"
 #include "test_support.h"
 
@@ -39,14 +40,7 @@ using testing_support::read_file;
 using testing_support::run_program;
 using testing_support::ScratchFolder;
 using testing_support::write_file;
-
-const std::string publisher =
-    testing_support::program_path("PUBLISH_PROGRAM", quorix_publish_BUILT);
-const std::string rostrix = testing_support::program_path("ROSTRIX_PROGRAM", ROSTRIX_BUILT);
-const std::string caltrix = testing_support::program_path("CALTRIX_PROGRAM", CALTRIX_BUILT);
-
-constexpr char run_lock_name[] = ".quorix-publish.lock";
-constexpr int kept_status = 1;
+using namespace publish_runs;  // NOLINT(google-build-using-namespace): the tests' own helpers
 
 // The settle time of runs racing a writer whose file, between two of its
 // pieces, is no whole version: far above the pauses the writers make (a
@@ -195,43 +189,6 @@ std::string versions_of_rows(const std::string& page) {
   }
   if (run_of != 0) said.append("-").append(std::to_string(row - 1));
   return said;
-}
-
-// What a page declares in UTF-8 carries first in its head. The fixtures'
-// text is ASCII, the same in CP437 and in UTF-8.
-std::string with_utf8_declaration(std::string page) {
-  const std::string head = "<head>\r\n";
-  page.insert(page.find(head) + head.size(),
-              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
-  return page;
-}
-
-// Whether some line of `said` holds every one of `parts`.
-bool said_in_one_line(const std::string& said, std::initializer_list<std::string> parts) {
-  std::size_t start = 0;
-  while (start < said.size()) {
-    std::size_t end = said.find('\n', start);
-    if (end == std::string::npos) end = said.size();
-    const std::string_view line = std::string_view(said).substr(start, end - start);
-    if (std::all_of(parts.begin(), parts.end(),
-                    [&](const std::string& part) { return line.find(part) != line.npos; })) {
-      return true;
-    }
-    start = end + 1;
-  }
-  return false;
-}
-
-// Every message is one line of its own, saying whose it is.
-void expect_messages_of_their_own(const std::string& said) {
-  std::size_t start = 0;
-  while (start < said.size()) {
-    std::size_t end = said.find('\n', start);
-    ASSERT_NE(end, std::string::npos) << "a message not ended by a line end: " << said;
-    EXPECT_TRUE(said.compare(start, 16, "quorix-publish: ") == 0)
-        << said.substr(start, end - start);
-    start = end + 1;
-  }
 }
 
 // A file_writer process at work on a data file.
@@ -613,7 +570,7 @@ TEST_F(SettledPublishing, WithoutAUserListingNoCallersLog) {
       {"rewritten in place as it is read, every time", whole, " kept changing", true},
   };
   for (const Case& c : cases) {
-    if (c.rewritten_as_read && std::getenv("PROGRAM_RUNNER") != nullptr) {
+    if (c.rewritten_as_read && !shim_reaches_the_program()) {
       continue;  // LD_PRELOAD reaches only a program the system starts itself
     }
     for (const bool all_users : {false, true}) {

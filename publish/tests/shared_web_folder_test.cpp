@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "publish_runs.h"
 #include "test_support.h"
 
 namespace {
@@ -33,20 +34,15 @@ namespace fs = std::filesystem;
 using testing_support::read_file;
 using testing_support::ScratchFolder;
 using testing_support::write_file;
+using namespace publish_runs;  // NOLINT(google-build-using-namespace): the tests' own helpers
 
-const std::string publisher =
-    testing_support::program_path("PUBLISH_PROGRAM", quorix_publish_BUILT);
-
-constexpr char run_lock_name[] = ".quorix-publish.lock";
-constexpr int kept_status = 1;
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
-const std::string our_generator_line = "<meta name=\"GENERATOR\" content=\"QUORIX 1.0\">";
 
 // What a test needs of the system beyond a POSIX run: root, to be two
 // accounts; the shim, loaded only into a program the system starts itself.
 bool needs_root() { return ::geteuid() != 0; }
-bool without_shim() { return std::getenv("PROGRAM_RUNNER") != nullptr; }
+bool without_shim() { return !shim_reaches_the_program(); }
 
 // The name of the account `owner`, or nothing when it has none here.
 std::optional<std::string> account_name(uid_t owner) {
@@ -144,13 +140,6 @@ class SharedWebFolder : public testing::Test {
     }
     return testing_support::run_program(options.unprivileged ? publisher_copy : publisher,
                                         arguments, options);
-  }
-
-  // The shim's settings, with the shim.
-  static std::vector<std::string> shimmed(std::vector<std::string> settings) {
-    settings.insert(settings.begin(), {"LD_PRELOAD=" FAULT_SHIM,
-                                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-    return settings;
   }
 
   // The names in the web folder.
