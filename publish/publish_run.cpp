@@ -16,7 +16,7 @@ namespace {
 // What becomes of every page when the run cannot publish any: each page
 // asked for, but the operator's own front page, which stays in any case.
 std::string with_every_page_kept(const WebFolder& folder, const Options& options,
-                                 std::string reason) {
+                                 const std::string& reason) {
   std::string fates;
   const auto add = [&](const std::string& page_name) {
     fates += (fates.empty() ? "" : " and ") + kept_or_not(folder, page_name);
@@ -119,7 +119,17 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
       return outcome;
   }
   // One moment for every page of the run.
-  const report::platform::LocalTime now = run_moment(options.now);
+  const RunMoment moment = run_moment(options.now);
+  const report::platform::LocalTime& now = moment.local;
+  // The navigation leads to a front page this run makes, or to the
+  // operator's own.
+  const SiteFacts site{
+      .board = options.board,
+      .now = moment,
+      .has_front_page = options.*front_page.wanted || folder.has(front_page.name),
+      .security_levels = options.security_levels,
+      .addresses = options.addresses,
+  };
   // The calls shown are those of the users listed, known only from the
   // reading of the user file that made its page.
   const bool leave_out = !options.all_users;
@@ -131,9 +141,10 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
   std::optional<PageReadings> readings;
   if (options.*front_page.wanted) {
     readings.emplace(PageReadings{
-        .board = options.board,
+        .site = site,
         .now = now,
         .code_page = options.code_page != nullptr ? options.code_page : &default_code_page(),
+        .all_users = options.all_users,
         .listed_users = {},
         .calls = CallTally(now),
     });
@@ -152,6 +163,7 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
         .needs_the_names = leave_out && listing.listed_users == ListedUsers::calls_shown,
         .notes = readings ? noting(listing, *readings) : nullptr,
         .now = now,
+        .site = options.classic ? nullptr : &site,
     });
   }
   bool all_published = true;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "data_file.h"
 #include "page_frame.h"
@@ -74,7 +75,31 @@ void write_rows_of_size(RecordLayouts<layouts...> /*listing's*/, DataFile& data,
          ...);
 }
 
+template <class Record, const auto& records>
+void read_shown_in(DataFile& data, RecordFilter* filter, std::vector<Record>& shown) {
+  Record record;
+  if (filter == nullptr) {
+    while (read_record<records>(data, record)) shown.push_back(record);
+  } else {
+    while (read_record<records>(data, record, *filter)) shown.push_back(record);
+  }
+}
+
 }  // namespace listing_detail
+
+// Every record left in `data` that `filter` shows (every one when it is
+// null), decoded in the layout of `record_size`, in the file's order: for a
+// page that shows them in an order of its own. A record size of none of the
+// layouts gives none.
+template <class Record, const auto&... layouts>
+std::vector<Record> read_shown_records(RecordLayouts<layouts...> /*file's*/, DataFile& data,
+                                       std::size_t record_size, RecordFilter* filter) {
+  std::vector<Record> shown;
+  (void)((record_size == layouts.record_size &&
+          (listing_detail::read_shown_in<Record, layouts>(data, filter, shown), true)) ||
+         ...);
+  return shown;
+}
 
 // Writes the whole page of `Listing`, as a ListingWriter does. The reading
 // stops early once a write to `page` has failed, since nothing more can

@@ -70,6 +70,14 @@ struct Date {
 };
 
 template <auto member>
+struct IsoDate {
+  template <class Record>
+  static row::IsoDate piece(const Record& record) {
+    return {record.*member};
+  }
+};
+
+template <auto member>
 struct Time {
   template <class Record>
   static row::Time piece(const Record& record) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "decimal_digits.h"
 
@@ -27,6 +28,21 @@ inline char* put_packed_date(char* to, PackedDate date) {
   const unsigned month = (date >> 5) & 15u;
   const unsigned year_field = (date >> 9) & 127u;
   return put_two_digit_triple(to, month, day, (1980 + year_field) % 100, '/');
+}
+
+// Every date of the site's pages is ten characters: "1998-06-11".
+inline constexpr std::size_t iso_date_size = 10;
+
+// Writes YYYY-MM-DD at `to`, the year 1980 + the year field (1980 to 2107),
+// so no reader has to guess the century or which of day and month comes
+// first; returns the end of the date. As put_packed_date, no field is
+// checked: a zero word gives "1980-00-00".
+inline char* put_iso_date(char* to, PackedDate date) {
+  const unsigned day = date & 31u;
+  const unsigned month = (date >> 5) & 15u;
+  const unsigned year = 1980 + ((date >> 9) & 127u);
+  std::memcpy(to, two_digits(year / 100), 2);
+  return put_two_digit_triple(to + 2, year % 100, month, day, '-');
 }
 
 // Writes HH:MM:SS on the 24-hour clock at `to`; returns the end of the

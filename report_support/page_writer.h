@@ -231,6 +231,8 @@ class PageWriter {
   // text can hold such bytes: the page's own texts are ASCII.
   void convert_record_text(const Utf8Table& table) { to_utf8_ = &table; }
   bool writes_utf8() const { return to_utf8_ != nullptr; }
+  // The table record text is converted by; null: written as stored.
+  const Utf8Table* utf8_table() const { return to_utf8_; }
 
   // The moment the page's heading carries, when it is not the clock's at
   // the heading (a run of pages that all carry one moment).

@@ -5,6 +5,7 @@
 // Everything that differs between systems stays behind this header.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -276,8 +277,26 @@ inline LocalTime local_time_of(const std::tm& local) {
           local.tm_sec};
 }
 
+// `local` as the C library's broken-down time, its daylight saving time to
+// be found (a year out of its range is clamped).
+inline std::tm tm_of(const LocalTime& local) {
+  std::tm fields{};
+  fields.tm_year = static_cast<int>(std::clamp<long long>(local.year, 1900, 9999) - 1900);
+  fields.tm_mon = local.month - 1;
+  fields.tm_mday = local.day;
+  fields.tm_hour = local.hour;
+  fields.tm_min = local.minute;
+  fields.tm_sec = local.second;
+  fields.tm_isdst = -1;
+  return fields;
+}
+
 // One reading of the local wall clock.
 LocalTime read_local_clock();
+
+// How far this machine's zone is ahead of UTC at the local time `local`, in
+// minutes (west of Greenwich: negative); 0 where the system cannot tell.
+int utc_offset_minutes(const LocalTime& local);
 
 #ifdef _WIN32
 // `path` in the form the system's file calls take at any length: made

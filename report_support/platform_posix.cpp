@@ -308,4 +308,10 @@ LocalTime read_local_clock() {
   return local_time_of(local);
 }
 
+int utc_offset_minutes(const LocalTime& local) {
+  std::tm fields = tm_of(local);
+  if (std::mktime(&fields) == static_cast<std::time_t>(-1)) return 0;
+  return static_cast<int>(fields.tm_gmtoff / 60);
+}
+
 }  // namespace report::platform

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 #include "ascii.h"
@@ -310,6 +311,17 @@ LocalTime read_local_clock() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+int utc_offset_minutes(const LocalTime& local) {
+  std::tm as_local = tm_of(local);
+  std::tm as_utc = tm_of(local);
+  const std::time_t at = std::mktime(&as_local);
+  const std::time_t same_fields_in_utc = _mkgmtime(&as_utc);
+  if (at == static_cast<std::time_t>(-1) || same_fields_in_utc == static_cast<std::time_t>(-1)) {
+    return 0;
+  }
+  return static_cast<int>((same_fields_in_utc - at) / 60);
 }
 
 }  // namespace report::platform

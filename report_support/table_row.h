@@ -58,6 +58,12 @@ struct Date {
   void write_to(BoundedWriter& out) const { out.write_put(put_packed_date, value); }
 };
 
+struct IsoDate {
+  static constexpr std::size_t longest = iso_date_size;
+  PackedDate value;
+  void write_to(BoundedWriter& out) const { out.write_put(put_iso_date, value); }
+};
+
 struct Time {
   static constexpr std::size_t longest = packed_stamp_size;
   PackedTime value;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/board_address.h"
 #include "command_line/run_clock.h"
 #include "site/page_readings.h"
 
@@ -136,6 +137,15 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
       utf8 = true;
     } else if (argument == "--raw") {
       raw = true;
+    } else if (argument == "--classic") {
+      options.classic = true;
+    } else if (argument == "--security-levels") {
+      options.security_levels = true;
+    } else if (names_option(argument, "--address")) {
+      const auto url = option_value(argument, arguments, at);
+      if (!url) return usage_error("--address needs a URL");
+      if (auto problem = address_problem(*url)) return usage_error(std::move(*problem));
+      options.addresses.push_back(*url);
     } else if (argument == "--all-users") {
       options.all_users = true;
     } else if (argument == "--no-front-page") {
@@ -162,8 +172,10 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
       const auto value = option_value(argument, arguments, at);
       const auto moment = value ? parsed_moment(*value) : std::nullopt;
       if (!moment) {
-        return usage_error("--now needs a local time as YYYY-MM-DD HH:MM:SS" +
-                           (value ? ", not '" + *value + "'" : std::string()));
+        return usage_error(
+            "--now needs a local time as YYYY-MM-DD HH:MM:SS, and its UTC "
+            "offset as +HH:MM or -HH:MM if not this machine's" +
+            (value ? ", not '" + *value + "'" : std::string()));
       }
       options.now = moment;
     } else if (names_option(argument, "--codepage")) {
@@ -211,6 +223,8 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
     return usage_error("--raw keeps the board's bytes; it cannot go with --utf8 or --codepage");
   }
   if (!raw && code_page == nullptr) code_page = &default_code_page();
+  // The board's bytes as stored are the report programs' pages.
+  if (raw) options.classic = true;
   options.code_page = code_page;
   return options;
 }
@@ -218,28 +232,35 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
 std::string help_text() {
   std::string text =
       "Usage: quorix-publish [OPTION]... USER_FILE CALLERS_LOG WEB_FOLDER\n"
-      "Publish the User Listing and the Callers Log of a Maximus BBS as\n"
-      "WEB_FOLDER/user.htm and WEB_FOLDER/callers.htm, and the board's front\n"
-      "page, WEB_FOLDER/index.htm, made from them. Each page is written\n"
-      "under a new name in the folder and renamed over the old page, so a\n"
-      "visitor sees the old page or the new one, never a part. The pages are\n"
-      "in UTF-8, converted from the board's code page, and say so. Users who\n"
+      "Publish the board's site of a Maximus BBS into WEB_FOLDER: the User\n"
+      "Listing (user.htm), the Callers Log (callers.htm) and the board's front\n"
+      "page (index.htm), made from them, in one look a phone reads too. Each\n"
+      "page is written under a new name in the folder and renamed over the old\n"
+      "page, so a visitor sees the old page or the new one, never a part. The\n"
+      "pages are in UTF-8, converted from the board's code page. Users who\n"
       "asked the BBS not to be listed, and deleted users, are left out of the\n"
-      "User Listing. The Callers Log shows only the calls of users on the User\n"
-      "Listing: a call whose name is a listed user's name or alias, in any\n"
-      "case, and no hidden or deleted user's. The user file may be of either\n"
-      "layout: the 460-byte records of the DOS, OS/2 and Windows builds or\n"
-      "the 468-byte ones of the Unix port.\n"
+      "User Listing, sorted by name. The Callers Log, newest call first, shows\n"
+      "only the calls of users on the User Listing: a call whose name is a\n"
+      "listed user's name or alias, in any case, and no hidden or deleted\n"
+      "user's. The user file may be of either layout: the 460-byte records of\n"
+      "the DOS, OS/2 and Windows builds or the 468-byte ones of the Unix port.\n"
       "\n"
+      "  --board NAME      the board's name, heading every page (default BBS)\n"
+      "  --address URL     where visitors call the board, a link at the top of\n"
+      "                    the front page; once for each: telnet://HOST:PORT,\n"
+      "                    ssh://[USER@]HOST[:PORT], rlogin://HOST, or the\n"
+      "                    https:// URL of a web terminal\n"
+      "  --security-levels show each user's security level on the User Listing\n"
+      "  --calls N         show only the last N calls\n"
+      "  --all-users       list every user and every call, as ROSTRIX and CALTRIX\n"
+      "  --classic         make the listings as ROSTRIX and CALTRIX make them\n"
+      "                    (in UTF-8); the front page stays the site's\n"
       "  --codepage NAME   the board's code page (default " +
       std::string(default_code_page_name) +
       ")\n"
       "  --utf8            UTF-8 pages (the default)\n"
       "  --raw             the board's bytes as stored, no character set declared:\n"
-      "                    the pages of ROSTRIX and CALTRIX\n"
-      "  --all-users       list every user and every call, as ROSTRIX and CALTRIX\n"
-      "  --calls N         show only the last N calls\n"
-      "  --board NAME      the board's name, heading the front page (default BBS)\n"
+      "                    the pages of ROSTRIX and CALTRIX (implies --classic)\n"
       "  --no-front-page   leave index.htm alone: no front page\n"
       "  --settle-time S   read each data file again S seconds after its first\n"
       "                    reading, and publish only when both found the same\n"
@@ -251,7 +272,8 @@ std::string help_text() {
       "                    the folder (0 to " +
       in_seconds(longest_lock_wait) + "; default " + in_seconds(default_lock_wait) +
       ")\n"
-      "  --now 'YYYY-MM-DD HH:MM:SS'  the local time the pages carry, for\n"
+      "  --now 'YYYY-MM-DD HH:MM:SS[+HH:MM]'  the local time the pages carry,\n"
+      "                    with its UTC offset when not this machine's, for\n"
       "                    reproducible pages (default: the clock's)\n"
       "  --help            show this help and exit\n"
       "  --version         show the version and exit\n"
@@ -268,15 +290,16 @@ std::string help_text() {
   }
   text +=
       "\n"
-      "The front page links to both listings and shows the users listed, the\n"
-      "calls in the log, in the last 24 hours and 7 days, the last " +
+      "The front page gives the board's addresses, and shows the users listed,\n"
+      "their calls in the log, in the last 24 hours and 7 days, the last " +
       std::to_string(last_calls_kept) +
-      " callers\n"
-      "and charts of the calls per day and by hour. It is kept from yesterday\n"
-      "whenever a listing is. An index.htm that quorix-publish did not make,\n"
-      "of this account or root, is the operator's own: it is left alone, as\n"
-      "with --no-front-page, and nothing is said of it; one of any other\n"
-      "account is left alone too, and said (exit 1).\n"
+      "\n"
+      "callers and charts of the calls per day and by hour. It is kept from\n"
+      "yesterday whenever a listing is. An index.htm that quorix-publish did\n"
+      "not make, of this account or root, is the operator's own: it is left\n"
+      "alone, as with --no-front-page, and nothing is said of it (the listings\n"
+      "still lead to it); one of any other account is left alone too, and said\n"
+      "(exit 1).\n"
       "\n"
       "Says nothing when every page was published. Exit status: 0 when every\n"
       "page was published, 1 when a page was not (yesterday's stays; the\n"

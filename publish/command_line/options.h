@@ -7,8 +7,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "code_pages/code_page.h"
+#include "command_line/run_clock.h"
 #include "command_line/waits.h"
 #include "platform.h"
 
@@ -21,11 +23,14 @@ struct Options {
   bool all_users = false;               // --all-users: every record, as ROSTRIX lists them
   unsigned long long calls = 0;         // --calls N; 0: every call
   bool front_page = true;               // index.htm too; --no-front-page: not
-  std::string board = "BBS";            // --board NAME, UTF-8: the front page's title
+  bool classic = false;  // --classic: the listings as ROSTRIX and CALTRIX make them; --raw too
+  bool security_levels = false;        // --security-levels: the User Listing shows each user's
+  std::string board = "BBS";           // --board NAME, UTF-8: every page's title and heading
+  std::vector<std::string> addresses;  // --address URL, each given: how to call the board
   std::chrono::milliseconds settle_time = default_settle_time;  // --settle-time SECONDS
   std::chrono::milliseconds lock_wait = default_lock_wait;      // --lock-wait SECONDS
   // --now: the moment every page of the run carries; nothing: the clock's.
-  std::optional<report::platform::LocalTime> now;
+  std::optional<GivenMoment> now;
   report::platform::Path user_file;
   report::platform::Path callers_log;
   report::platform::Path web_folder;

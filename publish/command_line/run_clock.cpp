@@ -2,6 +2,7 @@
 #include "command_line/run_clock.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace publish {
@@ -25,9 +26,9 @@ int days_in_month(int year, int month) {
 
 }  // namespace
 
-std::optional<report::platform::LocalTime> parsed_moment(std::string_view text) {
+std::optional<GivenMoment> parsed_moment(std::string_view text) {
   constexpr std::string_view form = "0000-00-00 00:00:00";
-  if (text.size() != form.size()) return std::nullopt;
+  if (text.size() < form.size()) return std::nullopt;
   for (std::size_t at = 0; at < form.size(); ++at) {
     if (form[at] != '0' && text[at] != form[at]) return std::nullopt;
   }
@@ -42,11 +43,41 @@ std::optional<report::platform::LocalTime> parsed_moment(std::string_view text) 
       *second > 59) {
     return std::nullopt;
   }
-  return report::platform::LocalTime{*year, *month, *day, *hour, *minute, *second};
+  GivenMoment given{{*year, *month, *day, *hour, *minute, *second}, std::nullopt};
+  std::string_view offset = text.substr(form.size());
+  if (offset.empty()) return given;
+  if (offset.front() == ' ') offset.remove_prefix(1);
+  constexpr std::string_view offset_form = "+00:00";
+  if (offset.size() != offset_form.size() || (offset[0] != '+' && offset[0] != '-') ||
+      offset[3] != ':') {
+    return std::nullopt;
+  }
+  const auto offset_hours = number_at(offset, 1, 2);
+  const auto offset_minutes = number_at(offset, 4, 2);
+  // The zones in use run from UTC-12:00 to UTC+14:00.
+  if (!offset_hours || !offset_minutes || *offset_minutes > 59 ||
+      *offset_hours * 60 + *offset_minutes > 14 * 60) {
+    return std::nullopt;
+  }
+  const int minutes = *offset_hours * 60 + *offset_minutes;
+  given.utc_offset_minutes = offset[0] == '-' ? -minutes : minutes;
+  return given;
 }
 
-report::platform::LocalTime run_moment(const std::optional<report::platform::LocalTime>& given) {
-  return given ? *given : report::platform::read_local_clock();
+RunMoment run_moment(const std::optional<GivenMoment>& given) {
+  const report::platform::LocalTime local =
+      given ? given->local : report::platform::read_local_clock();
+  if (given && given->utc_offset_minutes) return {local, *given->utc_offset_minutes};
+  return {local, report::platform::utc_offset_minutes(local)};
+}
+
+std::string said_as_utc_offset(int minutes) {
+  const int whole = minutes < 0 ? -minutes : minutes;
+  const auto two = [](int value) {
+    return std::string{static_cast<char>('0' + value / 10 % 10),
+                       static_cast<char>('0' + value % 10)};
+  };
+  return std::string(minutes < 0 ? "-" : "+") + two(whole / 60) + ":" + two(whole % 60);
 }
 
 }  // namespace publish

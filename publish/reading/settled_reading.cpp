@@ -206,7 +206,11 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
   report::RecordFilter* read_through = rule.every_record_marked    ? &marked_users
                                        : rule.no_run_of_user_marks ? &watched_calls
                                                                    : shown;
-  listing.write_page(data, writer, records.record_size, read_through);
+  if (request.site != nullptr) {
+    listing.write_page(data, writer, records.record_size, read_through, *request.site);
+  } else {
+    listing.write_classic_page(data, writer, records.record_size, read_through);
+  }
   if (data.read_failed()) return kept_because(message::cannot_read(data_path, data.read_error()));
   if (!writer.flush_all()) {
     return kept_because(

@@ -37,6 +37,7 @@ struct PublishRequest {
   bool needs_the_names = false;
   ReadingNotes* notes = nullptr;    // notes every record it would show, whatever --calls shows
   report::platform::LocalTime now;  // the moment the page carries
+  const SiteFacts* site = nullptr;  // the site's page made with them; null: the classic page
 };
 
 // Publishes the pages made from data files, in their order, each from a

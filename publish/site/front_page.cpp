@@ -5,41 +5,18 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "caller_record.h"
-#include "clock_stamp.h"
 #include "packed_stamp.h"
-#include "page_frame.h"
+#include "site/call_rows.h"
+#include "site/listing_columns.h"
+#include "site/site_frame.h"
 
 namespace publish {
 namespace {
 
 using report::PageWriter;
-
-// No script, no file or font from elsewhere; at a narrow window the tables
-// wrap their text and the charts shrink with it, so nothing scrolls
-// sideways.
-constexpr std::string_view page_head_start =
-    "<!DOCTYPE html>\n"
-    "<html lang=\"en\">\n\n"
-    "<head>\n";
-constexpr std::string_view viewport_line =
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-constexpr std::string_view style =
-    "<style>\n"
-    "body { font-family: Arial, Helvetica, sans-serif; background: #C0C0C0; margin: 0 auto;"
-    " padding: 0 8px; max-width: 640px; }\n"
-    "h1, .stamp, .notice, nav { text-align: center; }\n"
-    ".stamp, .notice { font-size: small; }\n"
-    "nav a { display: inline-block; margin: 0 1em; }\n"
-    "table { border-collapse: collapse; width: 100%; }\n"
-    "th, td { text-align: left; padding: 2px 4px; border-bottom: 1px solid #808080;"
-    " overflow-wrap: anywhere; }\n"
-    "td.count { text-align: right; }\n"
-    "svg { display: block; width: 100%; height: auto; }\n"
-    ".bar { fill: #000080; }\n"
-    ".label { font-size: 22px; }\n"
-    "</style>\n";
 
 // A chart's drawing: bars side by side over a base line, labels below.
 constexpr unsigned chart_width = 600;
@@ -105,10 +82,11 @@ void write_chart_start(PageWriter& page, std::string_view id, const std::string&
              "\" stroke=\"#000000\"/>\n");
 }
 
-// "MM/DD/YY", as the listings show dates.
+// "2028-11-01", as the site's listings show dates.
 std::string date_shown(const CivilDate& date) {
-  return two_digits(date.month) + "/" + two_digits(date.day) + "/" +
-         two_digits(static_cast<unsigned>(date.year % 100));
+  return two_digits(static_cast<unsigned>(date.year / 100 % 100)) +
+         two_digits(static_cast<unsigned>(date.year % 100)) + "-" + two_digits(date.month) + "-" +
+         two_digits(date.day);
 }
 
 // The newest day any call names; with none, the day of the run.
@@ -145,7 +123,7 @@ void write_calls_per_day(PageWriter& page, const PageReadings& readings) {
   // Every seventh day labelled, counting back from the last.
   for (unsigned day = (slots - 1) % 7; day < slots; day += 7) {
     const CivilDate date = date_of_day(first_day + day);
-    write_label(page, day, slots, two_digits(date.month) + "/" + two_digits(date.day));
+    write_label(page, day, slots, two_digits(date.month) + "-" + two_digits(date.day));
   }
   page.write("</svg>\n");
 }
@@ -173,69 +151,54 @@ void write_number(PageWriter& page, std::string_view id, std::string_view label,
              std::string(id) + "\">" + std::to_string(value) + "</td></tr>\n");
 }
 
-// A text field of a call, in a cell, converted as the page converts record
-// text.
-template <std::size_t Width>
-void write_cell(PageWriter& page, const report::RecordText<Width>& text) {
-  page.write("<td>");
-  page.write_bounded(report::BoundedWriter::longest_cell_value(Width),
-                     [&](report::BoundedWriter& out) { out.write_text_cell_value(text); });
-  page.write("</td>");
+void write_last_callers(PageWriter& page, const CallTally& calls) {
+  using Calls = site_table::CallTable;
+  page.write("<h2>Last callers</h2>\n");
+  site_table::write_table_start<Calls>(page, "calls\" id=\"last-callers");
+  for (std::size_t back = 1; back <= calls.last_count; ++back) {
+    callers_log::CallerRecord call;
+    callers_log::CallerRecord::decode(std::span<const unsigned char, layout::caller::record_size>(
+                                          calls.last[calls.last_count - back]),
+                                      call);
+    Calls::write_row(page, call);
+  }
+  site_table::write_table_end(page);
 }
 
-void write_last_callers(PageWriter& page, const CallTally& calls) {
-  page.write(
-      "<h2>Last callers</h2>\n<table id=\"last-callers\">\n"
-      "<tr><th scope=\"col\">Name</th><th scope=\"col\">City</th><th scope=\"col\">Time</th>"
-      "</tr>\n");
-  for (std::size_t back = 1; back <= calls.last_count; ++back) {
-    const auto& bytes = calls.last[calls.last_count - back];
-    callers_log::CallerRecord call;
-    callers_log::CallerRecord::decode(
-        std::span<const unsigned char, layout::caller::record_size>(bytes), call);
-    page.write("<tr>");
-    write_cell(page, call.name);
-    write_cell(page, call.location);
-    std::array<char, 2 * report::packed_stamp_size + 1> stamp{};
-    char* at = report::put_packed_date(stamp.data(), call.call_date);
-    *at++ = ' ';
-    report::put_packed_time(at, call.call_time);
-    page.write("<td>");
-    page.write_unchanged({stamp.data(), stamp.size()});
-    page.write("</td></tr>\n");
+// The links to the board's addresses: "a, b or c".
+void write_addresses(PageWriter& page, const std::vector<std::string>& addresses) {
+  if (addresses.empty()) return;
+  page.write("<p class=\"call\">Call the board: ");
+  for (std::size_t at = 0; at < addresses.size(); ++at) {
+    if (at > 0) page.write(at + 1 == addresses.size() ? " or " : ", ");
+    const std::string address = report::escaped_text(addresses[at]);
+    page.write("<a href=\"" + address + "\">" + address + "</a>");
   }
-  page.write("</table>\n");
+  page.write("</p>\n");
 }
 
 }  // namespace
 
 void write_front_page(PageWriter& page, const PageReadings& readings) {
-  const std::string board = report::escaped_text(readings.board);
-  page.write(page_head_start);
-  page.write(report::utf8_declaration_line);
-  page.write("\n");
-  page.write(viewport_line);
-  page.write(report::generator_line);
-  page.write("\n<title>" + board + "</title>\n");
-  page.write(style);
-  page.write("</head>\n\n<body>\n<h1>" + board + "</h1>\n<p class=\"stamp\">Made on ");
-  page.write_unchanged(report::clock_stamp(readings.now).view());
-  page.write(
-      "</p>\n<nav><a href=\"user.htm\">User Listing</a> <a href=\"callers.htm\">Callers Log</a>"
-      "</nav>\n\n<h2>At a glance</h2>\n<table id=\"numbers\">\n");
+  const SiteFacts& site = readings.site;
+  write_site_page_open(page, site, SitePage::front_page,
+                       "The front page of a bulletin board system: how to call it, who called "
+                       "last, and its calls per day and per hour.");
+  write_addresses(page, site.addresses);
+  write_made_on(page, site);
+  // What each number counts, in its label: with users left out, only the
+  // calls of the users listed are counted.
+  const std::string calls = readings.all_users ? "Calls" : "Calls by listed users";
+  page.write("<h2>At a glance</h2>\n<table class=\"glance\" id=\"numbers\">\n<tbody>\n");
   write_number(page, "users-listed", "Users listed", readings.listed_users.users);
-  write_number(page, "calls-in-log", "Calls in the log", readings.calls.calls());
-  write_number(page, "calls-last-day", "Calls in the last 24 hours", readings.calls.in_last_day);
-  write_number(page, "calls-last-week", "Calls in the last 7 days", readings.calls.in_last_week);
-  page.write("</table>\n\n");
+  write_number(page, "calls-in-log", calls + " in the log", readings.calls.calls());
+  write_number(page, "calls-last-day", calls + " in the last 24 hours", readings.calls.in_last_day);
+  write_number(page, "calls-last-week", calls + " in the last 7 days", readings.calls.in_last_week);
+  page.write("</tbody>\n</table>\n");
   write_last_callers(page, readings.calls);
-  page.write("\n");
   write_calls_per_day(page, readings);
-  page.write("\n");
   write_calls_by_hour(page, readings);
-  page.write("\n<p class=\"notice\">");
-  page.write(report::page_notice);
-  page.write("</p>\n</body>\n</html>\n");
+  write_site_page_close(page);
 }
 
 }  // namespace publish

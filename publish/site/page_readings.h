@@ -22,6 +22,7 @@
 #include "record_filter.h"
 #include "record_layout.h"
 #include "site/call_calendar.h"
+#include "site/site_frame.h"
 
 namespace publish {
 
@@ -178,9 +179,10 @@ class CallTally final : public NotingFilter<CallTally>, public ReadingNotes {
 // What a page made from the other pages' readings is made of: the readings,
 // and the run's own facts.
 struct PageReadings {
-  std::string board;  // the board's name, UTF-8
-  report::platform::LocalTime now;
+  SiteFacts site;
+  report::platform::LocalTime now;      // the run's moment, as site.now.local
   const CodePage* code_page = nullptr;  // of the names in the records
+  bool all_users = false;               // every user and call counted, none left out
   ListedUserCount listed_users;
   CallTally calls;
 };

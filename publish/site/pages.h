@@ -12,6 +12,7 @@
 #include "page_writer.h"
 #include "reading/data_rules.h"
 #include "site/front_page.h"
+#include "site/listing_pages.h"
 #include "site/page_readings.h"
 #include "user_listing.h"
 
@@ -26,11 +27,13 @@ enum class ListedUsers {
 // What a listing's reading notes for the front page.
 enum class Notes { listed_users, calls };
 
-// A page made from a data file: a row for each record it shows.
+// A page made from a data file: a row for each record it shows, in the
+// site's look, or with --classic as the report program makes it.
 struct Listing {
   const char* name;      // "user.htm"
   const DataRule* data;  // what the data file must be
-  report::ListingWriter write_page;
+  SiteListingWriter write_page;
+  report::ListingWriter write_classic_page;
   report::platform::Path Options::*data_file;
   report::platform::Path Options::*other_data_file;  // the run's other data file, to tell a mix-up
   unsigned long long Options::*last_records;         // only the last N of its records; null: all
@@ -43,7 +46,8 @@ struct Listing {
 inline constexpr Listing listings[] = {
     {.name = "user.htm",
      .data = &user_file_rule,
-     .write_page = user_listing::write_page,
+     .write_page = write_site_user_listing,
+     .write_classic_page = user_listing::write_page,
      .data_file = &Options::user_file,
      .other_data_file = &Options::callers_log,
      .last_records = nullptr,
@@ -51,7 +55,8 @@ inline constexpr Listing listings[] = {
      .notes = Notes::listed_users},
     {.name = "callers.htm",
      .data = &callers_log_rule,
-     .write_page = callers_log::write_page,
+     .write_page = write_site_callers_log,
+     .write_classic_page = callers_log::write_page,
      .data_file = &Options::callers_log,
      .other_data_file = &Options::user_file,
      .last_records = &Options::calls,

@@ -102,10 +102,13 @@ class PublishProgram : public testing::Test {
     write_file(calls, callers_log(40));
   }
 
-  // Runs quorix-publish; its standard error goes to `errors`.
+  // Runs quorix-publish; its standard error goes to `errors`. The listings
+  // are the classic ones, the report programs' pages, which these tests
+  // hold them to: the site's are tested in site_pages_test.cpp.
   testing_support::ProgramRun publish(std::vector<std::string> options,
                                       std::vector<std::string> operands,
                                       testing_support::RunOptions run_options = {}) {
+    if (!operands.empty()) options.insert(options.begin(), "--classic");
     options.insert(options.end(), operands.begin(), operands.end());
     run_options.error_file = errors;
     if (std::none_of(options.begin(), options.end(), [](const std::string& option) {
@@ -530,7 +533,8 @@ TEST_F(PublishProgram, AWrongWaitOrMomentIsSaidWithItsRange) {
       {{"--settle-time", "2s"}, "--settle-time needs a number of seconds from 0 to 60, not '2s'"},
       {{"--lock-wait=-1"}, "--lock-wait needs a number of seconds from 0 to 86400, not '-1'"},
       {{"--now", "2027-13-01 00:00:00"},
-       "--now needs a local time as YYYY-MM-DD HH:MM:SS, not '2027-13-01 00:00:00'"},
+       "--now needs a local time as YYYY-MM-DD HH:MM:SS, and its UTC offset as +HH:MM or "
+       "-HH:MM if not this machine's, not '2027-13-01 00:00:00'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
@@ -548,11 +552,16 @@ TEST_F(PublishProgram, EveryPageOfARunCarriesTheOneMomentGiven) {
               {.environment = {"QUORIX_NOW=1998-06-16 12:00:00", "QUORIX_SETTLE_MS=abc",
                                "QUORIX_LOCK_WAIT_MS=0"}});
   EXPECT_EQ(run.exit_status, 0) << read_file(errors);
-  for (const char* page : {"user.htm", "callers.htm", "index.htm"}) {
+  // The classic listings as the report programs stamp them; the front
+  // page as the site's pages do.
+  for (const auto& [page, stamp, not_stamp] :
+       {std::tuple{"user.htm", "01/01/27 12:34:56", "06/16/98"},
+        std::tuple{"callers.htm", "01/01/27 12:34:56", "06/16/98"},
+        std::tuple{"index.htm", "2027-01-01 12:34:56", "1998-06-16"}}) {
     SCOPED_TRACE(page);
     const std::string published = read_file(web + "/" + page);
-    EXPECT_NE(published.find("01/01/27 12:34:56"), std::string::npos);
-    EXPECT_EQ(published.find("06/16/98"), std::string::npos);
+    EXPECT_NE(published.find(stamp), std::string::npos);
+    EXPECT_EQ(published.find(not_stamp), std::string::npos);
   }
 }
 
@@ -848,7 +857,7 @@ TEST_F(PublishProgram, OverlappingRunsTakeTurns) {
     loopers.emplace_back([&, loop] {
       for (int run = 0; run < runs; ++run) {
         results[static_cast<std::size_t>(loop)].push_back(
-            run_program(publisher, {settled_at_once, users, calls, web},
+            run_program(publisher, {settled_at_once, "--classic", users, calls, web},
                         {.error_file = folder / ("errors" + std::to_string(loop) + ".txt"),
                          .error_appends = true}));
       }
@@ -1278,15 +1287,6 @@ std::string number_shown(const std::string& page, const std::string& id) {
   return page.substr(at + start.size(), page.find('<', at) - at - start.size());
 }
 
-// The bundled samples' front page, byte for byte, on a fixed day.
-TEST_F(PublishProgram, TheFrontPageOfTheSamplesIsAsExpected) {
-  const auto run = publish({"--board", "The Sample Board", run_moment},
-                           {SAMPLE_DATA "/user.bbs", SAMPLE_DATA "/callers.bbs", web});
-  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
-  EXPECT_EQ(read_file(errors), "");
-  EXPECT_EQ(read_file(web + "/index.htm"), read_file(EXPECTED_FRONT_PAGE));
-}
-
 // The charts and numbers count every call of a listed user in the log,
 // however few calls the Callers Log shows; with --all-users, every call.
 TEST_F(PublishProgram, TheFrontPageCountsEveryCallOfAListedUser) {
@@ -1595,7 +1595,7 @@ TEST_F(PublishProgram, TheFrontPageIsUtf8InEveryMode) {
     const auto run = publish_all(c.options);
     EXPECT_EQ(run.exit_status, 0) << read_file(errors);
     const std::string page = read_file(web + "/index.htm");
-    EXPECT_NE(page.find("charset=utf-8"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
     EXPECT_NE(page.find("<td>" + c.name_shown + "</td>"), std::string::npos) << page;
     EXPECT_NE(read_file(web + "/callers.htm").find(c.listing_shows), std::string::npos);

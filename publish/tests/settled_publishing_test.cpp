@@ -274,7 +274,9 @@ class SettledPublishing : public testing::Test {
                                       const std::vector<std::string>& operands,
                                       const char* settle_time,
                                       std::vector<std::string> environment = {}) {
-    options.insert(options.begin(), "--no-front-page");
+    // The listings as the report programs make them, which the versions
+    // are told apart by.
+    options.insert(options.begin(), {"--no-front-page", "--classic"});
     options.insert(options.end(), operands.begin(), operands.end());
     if (settle_time != nullptr)
       options.insert(options.begin(), std::string("--settle-time=") + settle_time);

@@ -231,10 +231,16 @@ def element_with_id(root, element_id):
 
 
 def calls_in_listing(root):
-    """The moment of every row of a Callers Log, as its first cell shows it."""
+    """The moment of every row of a Callers Log, as its first cell shows it:
+    the site's 1998-06-15 18:51:20, or the classic page's 06/15/98 18:51:20."""
     calls = []
     for row in (e for e in root.walk() if e.tag == "tr"):
         cells = [cell.text().strip() for cell in row.walk() if cell.tag == "td"]
+        iso = re.fullmatch(r"(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)",
+                           cells[0]) if cells else None
+        if iso:
+            calls.append(datetime.datetime(*(int(part) for part in iso.groups())))
+            continue
         stamp = re.fullmatch(r"(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d)",
                              cells[0]) if cells else None
         if stamp:
@@ -273,9 +279,10 @@ def bars_of(chart):
 def check_front_page(chromium, server, folder, failures):
     where = folder + "/"
     front = dom_of(chromium, server.url(where))
+    # The navigation: itself and both listings; and the way back up.
     links = [e.attributes.get("href") for e in front.walk() if e.tag == "a"]
-    if sorted(links) != sorted(PAGES):
-        failures.append("%s: links %r, not to both listings" % (where, links))
+    if sorted(links) != sorted(PAGES + ["index.htm", "#top"]):
+        failures.append("%s: links %r, not to itself and both listings" % (where, links))
     for page in PAGES:
         status, _, body = fetch(server.url(where + page))
         with open(os.path.join(server.root, folder, page), "rb") as published:

@@ -1,0 +1,95 @@
+// The command line's own checks: the board's addresses and the run's
+// moment with its UTC offset.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "command_line/board_address.h"
+#include "command_line/run_clock.h"
+
+namespace {
+
+TEST(BoardAddress, OnlyAnAddressAVisitorCanCallIsTaken) {
+  struct Case {
+    const char* url;
+    bool taken;
+  } cases[] = {
+      {"telnet://bbs.example.org", true},
+      {"telnet://bbs.example.org:2323", true},
+      {"telnet://bbs.example.org.:23/", true},
+      {"telnet://192.0.2.7:23", true},
+      {"ssh://bbs@bbs.example.org", true},
+      {"ssh://[2001:db8::1]:2222", true},
+      {"rlogin://bbs.example.org", true},
+      {"https://bbs.example.org/terminal/?node=2#top", true},
+      {"https://bbs.example.org:8443", true},
+      {"https://bbs.example.org/a%20b", true},
+      {"telnet://bbs.example.org:65535", true},
+      {"", false},
+      {"bbs.example.org:23", false},
+      {"http://bbs.example.org", false},
+      {"TELNET://bbs.example.org", false},
+      {"javascript:alert(1)", false},
+      {"telnet://", false},
+      {"telnet://:23", false},
+      {"telnet://bbs..example.org", false},
+      {"telnet://-bbs.example.org", false},
+      {"telnet://bbs.example.org:", false},
+      {"telnet://bbs.example.org:0", false},
+      {"telnet://bbs.example.org:65536", false},
+      {"telnet://bbs.example.org:2x", false},
+      {"telnet://bbs.example.org/menu", false},
+      {"ssh://sysop:secret@bbs.example.org", false},
+      {"ssh://@bbs.example.org", false},
+      {"ssh://[::1", false},
+      {"https://bbs.example.org/a b", false},
+      {"https://bbs.example.org/\"><script>", false},
+      {"https://bbs.example.org/%zz", false},
+      {"https://bbs.example.org/\xC3\xA9", false},
+      {"telnet://b\xC3\xA9.example.org", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::optional<std::string> problem = publish::address_problem(c.url);
+    EXPECT_EQ(!problem, c.taken) << problem.value_or("");
+    if (problem) {
+      EXPECT_TRUE(problem->starts_with("--address")) << *problem;
+    }
+  }
+  EXPECT_NE(publish::address_problem("ssh://sysop:secret@bbs.example.org")->find("password"),
+            std::string::npos);
+}
+
+TEST(RunClock, AMomentTakesAUtcOffsetWithinTheZonesInUse) {
+  struct Case {
+    const char* text;
+    std::optional<int> offset;  // nothing: none given
+    bool taken;
+  } cases[] = {
+      {"2027-01-01 12:34:56", std::nullopt, true},
+      {"2027-01-01 12:34:56+02:00", 120, true},
+      {"2027-01-01 12:34:56 -05:00", -300, true},
+      {"2027-01-01 12:34:56+05:45", 345, true},
+      {"2027-01-01 12:34:56+14:00", 840, true},
+      {"2027-01-01 12:34:56+14:01", std::nullopt, false},
+      {"2027-01-01 12:34:56+0200", std::nullopt, false},
+      {"2027-01-01 12:34:56 02:00", std::nullopt, false},
+      {"2027-01-01 12:34:56+02:60", std::nullopt, false},
+      {"2027-01-01 12:34:56Z", std::nullopt, false},
+      {"2027-01-01 12:34:56  +02:00", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto moment = publish::parsed_moment(c.text);
+    ASSERT_EQ(moment.has_value(), c.taken);
+    if (moment) {
+      EXPECT_EQ(moment->utc_offset_minutes, c.offset);
+    }
+  }
+  EXPECT_EQ(publish::said_as_utc_offset(-300), "-05:00");
+  EXPECT_EQ(publish::said_as_utc_offset(345), "+05:45");
+  EXPECT_EQ(publish::said_as_utc_offset(0), "+00:00");
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The board's site as a visitor is served it: the three pages in one look,
+// byte for byte for the bundled samples, and what each shows (the users by
+// name, the calls newest first, no password and no security level unless
+// asked, the board's addresses, the same navigation, the board's name in
+// every title and heading).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "publish_runs.h"
+#include "record_builder.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace publish_runs;  // NOLINT(google-build-using-namespace): the tests' own helpers
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::ScratchFolder;
+using testing_support::write_file;
+
+// The run's moment, fixed with its UTC offset: the day after the bundled
+// samples' newest call, in a zone two hours ahead of UTC.
+constexpr char run_moment[] = "--now=1998-06-16 12:00:00+02:00";
+
+const std::vector<std::string> site_pages = {"index.htm", "user.htm", "callers.htm"};
+
+// The texts of one column of a listing's rows, top to bottom.
+std::vector<std::string> column_of(const std::string& page, std::size_t column) {
+  std::vector<std::string> texts;
+  const std::size_t body = page.find("<tbody>");
+  for (std::size_t row = page.find("<tr>", body); row != std::string::npos;
+       row = page.find("<tr>", row + 1)) {
+    std::size_t cell = row;
+    for (std::size_t at = 0; at <= column; ++at) cell = page.find("<td>", cell + 1);
+    const std::size_t start = cell + 4;
+    texts.push_back(page.substr(start, page.find("</td>", start) - start));
+  }
+  return texts;
+}
+
+class SitePages : public testing::Test {
+ protected:
+  SitePages() { fs::create_directory(web); }
+
+  testing_support::ProgramRun publish(std::vector<std::string> options) {
+    options.insert(options.begin(), {"--settle-time=0", run_moment});
+    options.insert(options.end(), {users, calls, web});
+    return run_program(publisher, options, {.error_file = errors});
+  }
+  std::string page(const std::string& name) const { return read_file(web + "/" + name); }
+
+  void write_users(const std::vector<sample::User>& records) {
+    std::string bytes;
+    for (const sample::User& user : records)
+      sample::append_record(bytes, sample::encode_user(user));
+    write_file(users, bytes);
+  }
+  void write_calls(const std::vector<sample::Call>& records) {
+    std::string bytes;
+    for (const sample::Call& call : records)
+      sample::append_record(bytes, sample::encode_call(call));
+    write_file(calls, bytes);
+  }
+
+  ScratchFolder folder;
+  std::string web = folder / "web";
+  std::string users = SAMPLE_DATA "/user.bbs";
+  std::string calls = SAMPLE_DATA "/callers.bbs";
+  std::string errors = folder / "errors.txt";
+};
+
+// The bundled samples' site, byte for byte, on a fixed day. Remade, when
+// the samples or the look change, with the options below and read through.
+TEST_F(SitePages, TheSamplesSiteIsAsExpected) {
+  const auto run =
+      publish({"--board", "The Sample Board", "--address", "telnet://bbs.example.org:2323",
+               "--address", "ssh://bbs@bbs.example.org"});
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(read_file(errors), "");
+  for (const std::string& name : site_pages) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(page(name), read_file(EXPECTED_SITE "/" + name));
+  }
+}
+
+// Sorted by name: ASCII letters in either case as one, every other letter
+// by its code point (CP437's 0x90 is U+00C9, 0x99 U+00D6), ties in the
+// file's order (told apart here by their alias).
+TEST_F(SitePages, TheUsersAreSortedByName) {
+  users = folder / "user.bbs";
+  calls = folder / "callers.bbs";
+  write_users({{"bob", "", "1"},
+               {"\x99tzi", "", "2"},
+               {"Alice", "", "3"},
+               {"Zed", "", "4"},
+               {"\x90mile", "", "5"},
+               {"alice", "", "6"},
+               {"_under", "", "7"},
+               {"Al", "", "8"}});
+  write_calls({});
+  ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
+  EXPECT_EQ(column_of(page("user.htm"), 1),
+            (std::vector<std::string>{"7", "8", "3", "6", "1", "4", "5", "2"}));
+}
+
+// Newest first: the log's records in reverse order, whatever their stamps
+// (a board of several nodes appends each call at its logoff). --calls N
+// and the front page's last callers take the same last records.
+TEST_F(SitePages, TheCallsAreTheLogsRecordsNewestFirst) {
+  users = folder / "user.bbs";
+  calls = folder / "callers.bbs";
+  write_users({{"Ann"}});
+  std::vector<sample::Call> log;
+  for (int call = 1; call <= 30; ++call) {
+    // Stamped at logon: the third of every three logged on before the other two.
+    const int logged_on = call % 3 == 0 ? call - 2 : call + 1;
+    log.push_back({"Ann", "", sample::pack_date(1998, 6, 15),
+                   sample::pack_time(logged_on % 24, 0, 0), static_cast<std::uint16_t>(call)});
+  }
+  write_calls(log);
+  struct Case {
+    std::vector<std::string> options;
+    int newest, shown;
+  } cases[] = {{{}, 30, 30}, {{"--calls", "12"}, 30, 12}, {{"--calls", "1"}, 30, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ASSERT_EQ(publish(c.options).exit_status, 0) << read_file(errors);
+    std::vector<std::string> expected;
+    for (int call = c.newest; call > c.newest - c.shown; --call) {
+      expected.push_back(std::to_string(call));
+    }
+    EXPECT_EQ(column_of(page("callers.htm"), 3), expected);
+    const std::vector<std::string> last_callers =
+        column_of(page("index.htm").substr(page("index.htm").find("last-callers")), 3);
+    expected.resize(std::min<std::size_t>(expected.size(), 10));
+    if (c.shown >= 10) {
+      EXPECT_EQ(last_callers, expected);
+    }
+  }
+}
+
+// No page shows a password, or anything for one; a user's security level
+// only when the operator asks for it.
+TEST_F(SitePages, NoPasswordAndTheSecurityLevelOnlyWhenAsked) {
+  users = folder / "user.bbs";
+  calls = folder / "callers.bbs";
+  write_users({{"Ann", "Town", "annie", "hunter2", 5, 0, 0, 4321}});
+  write_calls({{"Ann", "Town"}});
+  ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
+  for (const std::string& name : site_pages) {
+    SCOPED_TRACE(name);
+    for (const char* never : {"hunter2", "Password", "*****", "4321", ">SL<", "Security level<"}) {
+      EXPECT_EQ(page(name).find(never), std::string::npos) << never;
+    }
+  }
+  ASSERT_EQ(publish({"--security-levels"}).exit_status, 0) << read_file(errors);
+  EXPECT_NE(page("user.htm").find("<th scope=\"col\">Security level</th>"), std::string::npos);
+  EXPECT_EQ(column_of(page("user.htm"), 6), std::vector<std::string>{"4321"});
+  EXPECT_EQ(page("user.htm").find("hunter2"), std::string::npos);
+}
+
+// The board's addresses, each a link at the top of the front page, in the
+// order given; a malformed one is a wrong command line, nothing published.
+TEST_F(SitePages, TheBoardsAddressesAreCheckedAndLinked) {
+  ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
+  EXPECT_EQ(page("index.htm").find("Call the board"), std::string::npos);
+  ASSERT_EQ(
+      publish({"--address", "telnet://bbs.example.org:23", "--address=ssh://sysop@[2001:db8::1]",
+               "--address", "https://example.org/term?node=1&x=2"})
+          .exit_status,
+      0)
+      << read_file(errors);
+  EXPECT_NE(page("index.htm")
+                .find("<p class=\"call\">Call the board: <a href=\"telnet://bbs.example.org:23\">"
+                      "telnet://bbs.example.org:23</a>, <a href=\"ssh://sysop@[2001:db8::1]\">"
+                      "ssh://sysop@[2001:db8::1]</a> or <a href=\"https://example.org/term?node="
+                      "1&amp;x=2\">https://example.org/term?node=1&amp;x=2</a></p>"),
+            std::string::npos);
+  fs::remove_all(web);
+  fs::create_directory(web);
+  for (const char* wrong :
+       {"bbs.example.org", "http://bbs.example.org", "telnet://", "telnet://a b",
+        "telnet://bbs.example.org:0", "telnet://bbs.example.org:65536",
+        "telnet://bbs.example.org/menu", "ssh://sysop:secret@bbs.example.org",
+        "https://example.org/\"><script>", "javascript:alert(1)", "telnet://-bbs.example.org"}) {
+    SCOPED_TRACE(wrong);
+    const auto run = publish({"--address", wrong});
+    EXPECT_EQ(run.exit_status, usage_status);
+    EXPECT_NE(read_file(errors).find("quorix-publish: --address"), std::string::npos)
+        << read_file(errors);
+    EXPECT_TRUE(fs::is_empty(web));
+  }
+}
+
+// Every page carries the board's name in its title and heading, escaped,
+// and the same navigation, its own page marked; a listing leads to a front
+// page only where there is one (the run's, or the operator's own).
+TEST_F(SitePages, EveryPageHasTheBoardsNameAndTheSameNavigation) {
+  ASSERT_EQ(publish({"--board", "Tom & Jerry's <BBS>"}).exit_status, 0) << read_file(errors);
+  for (const std::string& name : site_pages) {
+    SCOPED_TRACE(name);
+    const std::string shown = page(name);
+    EXPECT_NE(shown.find("Tom &amp; Jerry's &lt;BBS&gt;</title>"), std::string::npos);
+    EXPECT_NE(shown.find("<h1>Tom &amp; Jerry's &lt;BBS&gt;</h1>"), std::string::npos);
+    EXPECT_EQ(shown.find("<BBS>"), std::string::npos);
+    std::string navigation = "<nav>";
+    for (const auto& [file, label] :
+         {std::pair{"index.htm", "Front page"}, std::pair{"user.htm", "User Listing"},
+          std::pair{"callers.htm", "Callers Log"}}) {
+      navigation += std::string(file == site_pages.front() ? "" : " ") + "<a href=\"" + file +
+                    "\"" + (file == name ? " aria-current=\"page\"" : "") + ">" + label + "</a>";
+    }
+    EXPECT_NE(shown.find(navigation + "</nav>"), std::string::npos);
+  }
+  fs::remove(web + "/index.htm");
+  ASSERT_EQ(publish({"--no-front-page"}).exit_status, 0) << read_file(errors);
+  EXPECT_EQ(page("user.htm").find("href=\"index.htm\""), std::string::npos);
+  write_file(web + "/index.htm", "<p>The operator's own</p>");
+  ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
+  EXPECT_NE(page("callers.htm").find("<a href=\"index.htm\">Front page</a>"), std::string::npos);
+  EXPECT_EQ(page("index.htm"), "<p>The operator's own</p>");
+}
+
+// The run's moment on every page, with the UTC offset given or this
+// machine's; the dates of the records with four-digit years.
+TEST_F(SitePages, DatesHaveFourDigitYearsAndTheMomentItsOffset) {
+  ASSERT_EQ(publish({"--now", "2027-01-01 12:34:56 -05:00"}).exit_status, 0) << read_file(errors);
+  for (const std::string& name : site_pages) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(page(name).find("Made on <time datetime=\"2027-01-01T12:34:56-05:00\">2027-01-01 "
+                              "12:34:56 -05:00</time><br>Times shown are the board's own clock."),
+              std::string::npos);
+  }
+  EXPECT_EQ(column_of(page("callers.htm"), 0).front(), "1998-06-15 18:51:20");
+}
+
+}  // namespace
