@@ -173,7 +173,7 @@ void write_made_on(PageWriter& page, const SiteFacts& site, std::string_view mor
 void write_site_page_close(PageWriter& page) {
   page.write("</main>\n<footer><p>");
   page.write(report::page_notice);
-  page.write(" \xC2\xB7 <a href=\"#top\">Top of page</a></p></footer>\n</body>\n</html>\n");
+  page.write(" &middot; <a href=\"#top\">Top of page</a></p></footer>\n</body>\n</html>\n");
 }
 
 }  // namespace publish
