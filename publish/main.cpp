@@ -1,11 +1,13 @@
-// quorix-publish: publishes the User Listing and the Callers Log into a web
-// folder, atomically, in UTF-8 (or as stored), without the users who asked
-// not to be listed, and optionally with only the latest calls; and the
-// board's front page, made from what their readings noted.
+// quorix-publish: publishes the board's site into a web folder: the User
+// Listing and the Callers Log, atomically, in UTF-8 (or as stored), without
+// the users who asked not to be listed, and the board's front page, made
+// from what their readings noted.
 //
-//   quorix-publish [--codepage NAME | --raw] [--all-users] [--calls N]
-//                  [--board NAME | --no-front-page] [--settle-time S]
-//                  [--lock-wait S] [--now 'YYYY-MM-DD HH:MM:SS']
+//   quorix-publish [--board NAME] [--address URL]... [--security-levels]
+//                  [--calls N] [--all-users] [--classic]
+//                  [--codepage NAME | --raw] [--no-front-page]
+//                  [--settle-time S] [--lock-wait S]
+//                  [--now 'YYYY-MM-DD HH:MM:SS[+HH:MM]']
 //                  USER_FILE CALLERS_LOG WEB_FOLDER
 //
 // Silent when every page was published (exit 0); each page kept is said on

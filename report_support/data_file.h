@@ -99,6 +99,12 @@ class DataFile {
   // Where in the file the next record taken begins.
   unsigned long long next_record_at() const { return position_ - (block_used_ - block_pos_); }
 
+  // The bytes left to read up to the end given to read_no_further_than; 0
+  // when none was given: room to make for what is still to come.
+  unsigned long long bytes_left() const {
+    return end_ == ~0ull || end_ < next_record_at() ? 0 : end_ - next_record_at();
+  }
+
   // Names the file, whatever path led to it.
   const platform::FileIdentity& identity() const { return file_.identity(); }
 

@@ -75,8 +75,11 @@ void write_rows_of_size(RecordLayouts<layouts...> /*listing's*/, DataFile& data,
          ...);
 }
 
+// Decodes each record shown, then copies it to the end of `shown`, which
+// was given room for every record left.
 template <class Record, const auto& records>
-void read_shown_in(DataFile& data, RecordFilter* filter, std::vector<Record>& shown) {
+[[gnu::flatten, gnu::noinline]] void read_shown_in(DataFile& data, RecordFilter* filter,
+                                                   std::vector<Record>& shown) {
   Record record;
   if (filter == nullptr) {
     while (read_record<records>(data, record)) shown.push_back(record);
@@ -95,6 +98,7 @@ template <class Record, const auto&... layouts>
 std::vector<Record> read_shown_records(RecordLayouts<layouts...> /*file's*/, DataFile& data,
                                        std::size_t record_size, RecordFilter* filter) {
   std::vector<Record> shown;
+  if (record_size > 0) shown.reserve(data.bytes_left() / record_size + 1);
   (void)((record_size == layouts.record_size &&
           (listing_detail::read_shown_in<Record, layouts>(data, filter, shown), true)) ||
          ...);

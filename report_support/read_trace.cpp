@@ -31,7 +31,13 @@ std::uint64_t mixed(std::uint64_t lane, std::uint64_t word) {
 __extension__ using Product = unsigned __int128;
 std::uint64_t folded_product(std::uint64_t a, std::uint64_t b) {
   const Product product = Product{a} * b;
-  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  // The halves taken as two words of memory, in either order (the fold is
+  // the same): GCC otherwise stores each product to the stack and loads it
+  // back, five instructions in 24 of each stripe.
+  std::uint64_t halves[2];
+  static_assert(sizeof halves == sizeof product);
+  std::memcpy(halves, &product, sizeof halves);
+  return halves[0] ^ halves[1];
 }
 #else
 // Where the compiler has no 128-bit type (32-bit hosts), from 32-bit halves.

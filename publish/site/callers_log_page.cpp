@@ -16,6 +16,14 @@ using Calls = site_table::CallTable;
 
 using Layouts = report::RecordLayouts<layout::caller::records>;
 
+// Flattened, so that each row is written in the loop rather than called.
+[[gnu::flatten, gnu::noinline]] void write_rows_newest_first(
+    report::PageWriter& page, const std::vector<CallerRecord>& read) {
+  for (auto call = read.rbegin(); call != read.rend() && !page.failed(); ++call) {
+    Calls::write_row(page, *call);
+  }
+}
+
 }  // namespace
 
 void write_site_callers_log(report::DataFile& calls, report::PageWriter& page,
@@ -28,9 +36,7 @@ void write_site_callers_log(report::DataFile& calls, report::PageWriter& page,
                        "where, and each caller's number of calls.");
   write_made_on(page, site, " Newest call first.");
   site_table::write_table_start<Calls>(page, "calls");
-  for (auto call = read.rbegin(); call != read.rend() && !page.failed(); ++call) {
-    Calls::write_row(page, *call);
-  }
+  write_rows_newest_first(page, read);
   site_table::write_table_end(page);
   write_site_page_close(page);
 }

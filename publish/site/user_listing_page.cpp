@@ -38,11 +38,12 @@ using Layouts = report::RecordLayouts<layout::user::packed, layout::user::unix_p
 
 // Where each byte of a name sorts: an ASCII letter as its lower case, any
 // other byte as the Unicode code point it stands for in the page's code
-// page (as stored, its own value).
-using SortKeys = std::array<std::uint32_t, 256>;
+// page (as stored, its own value); as ranks 0 to 255 in that order, so that
+// a name's ranks compare as bytes, NUL (the end of a name) lowest.
+using SortRanks = std::array<unsigned char, 256>;
 
-SortKeys sort_keys(const report::Utf8Table* to_utf8) {
-  SortKeys keys{};
+SortRanks sort_ranks(const report::Utf8Table* to_utf8) {
+  std::array<std::uint32_t, 256> keys{};
   for (unsigned byte = 0; byte < keys.size(); ++byte) {
     std::uint32_t key = byte;
     if (byte >= 'A' && byte <= 'Z') {
@@ -56,26 +57,96 @@ SortKeys sort_keys(const report::Utf8Table* to_utf8) {
     }
     keys[byte] = key;
   }
-  return keys;
+  std::array<unsigned char, 256> by_key{};
+  for (unsigned byte = 0; byte < by_key.size(); ++byte)
+    by_key[byte] = static_cast<unsigned char>(byte);
+  std::sort(by_key.begin(), by_key.end(),
+            [&keys](unsigned char a, unsigned char b) { return keys[a] < keys[b]; });
+  // Bytes of one key share a rank.
+  SortRanks ranks{};
+  unsigned rank = 0;
+  for (unsigned at = 0; at < by_key.size(); ++at) {
+    if (at > 0 && keys[by_key[at]] != keys[by_key[at - 1]]) rank = at;
+    ranks[by_key[at]] = static_cast<unsigned char>(rank);
+  }
+  return ranks;
 }
 
-bool sorts_before(const UserRecord& first, const UserRecord& second, const SortKeys& keys) {
-  const unsigned char* a = first.name.nul_padded();
-  const unsigned char* b = second.name.nul_padded();
-  for (;; ++a, ++b) {
-    if (*a == 0 || *b == 0) return *a == 0 && *b != 0;
-    if (keys[*a] != keys[*b]) return keys[*a] < keys[*b];
+// A user's place in the sort: the ranks of the first 16 bytes of the name,
+// most significant first, which settle nearly every comparison at once.
+struct SortEntry {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  const UserRecord* user = nullptr;
+};
+
+SortEntry sort_entry(const UserRecord& user, const SortRanks& ranks) {
+  SortEntry entry{0, 0, &user};
+  const unsigned char* name = user.name.nul_padded();
+  // Past the name's end, whatever the field holds, rank 0.
+  bool ended = false;
+  for (int at = 0; at < 16; ++at) {
+    ended = ended || name[at] == 0;
+    const std::uint64_t rank = ended ? 0 : ranks[name[at]];
+    (at < 8 ? entry.first : entry.second) |= rank << (8 * (7 - at % 8));
+  }
+  return entry;
+}
+
+bool sorts_before(const SortEntry& a, const SortEntry& b, const SortRanks& ranks) {
+  if (a.first != b.first) return a.first < b.first;
+  if (a.second != b.second) return a.second < b.second;
+  // Alike in their first 16 bytes: the rest of the names, each ended by a
+  // NUL, the only byte of rank 0. Of one name, the record first in the file
+  // (the records lie in the file's order) comes first.
+  const unsigned char* x = a.user->name.nul_padded();
+  const unsigned char* y = b.user->name.nul_padded();
+  for (std::size_t at = 16;; ++at) {
+    if (ranks[x[at]] != ranks[y[at]]) return ranks[x[at]] < ranks[y[at]];
+    if (x[at] == 0) return a.user < b.user;
   }
 }
 
+// Flattened, so that each row is written in the loop rather than called.
 template <class Table>
-void write_rows(report::PageWriter& page, const std::vector<const UserRecord*>& users) {
+[[gnu::flatten, gnu::noinline]] void write_rows(report::PageWriter& page,
+                                                const std::vector<SortEntry>& users) {
   site_table::write_table_start<Table>(page, "users");
-  for (const UserRecord* user : users) {
+  for (const SortEntry& entry : users) {
     if (page.failed()) break;
-    Table::write_row(page, *user);
+    Table::write_row(page, *entry.user);
   }
   site_table::write_table_end(page);
+}
+
+// The users in the order of their names: first parted by the rank of the
+// name's first letter, in one pass that keeps the file's order, so that
+// each part, far smaller than the whole, is sorted apart.
+std::vector<SortEntry> sorted_by_name(const std::vector<UserRecord>& users,
+                                      const SortRanks& ranks) {
+  std::array<std::size_t, 257> part_start{};
+  std::vector<SortEntry> entries;
+  entries.reserve(users.size());
+  for (const UserRecord& user : users) {
+    entries.push_back(sort_entry(user, ranks));
+    ++part_start[(entries.back().first >> 56) + 1];
+  }
+  for (std::size_t part = 1; part < part_start.size(); ++part) {
+    part_start[part] += part_start[part - 1];
+  }
+  std::vector<SortEntry> sorted(entries.size());
+  std::array<std::size_t, 256> next{};
+  std::copy_n(part_start.begin(), next.size(), next.begin());
+  for (const SortEntry& entry : entries) sorted[next[entry.first >> 56]++] = entry;
+  const auto before = [&ranks](const SortEntry& a, const SortEntry& b) {
+    return sorts_before(a, b, ranks);
+  };
+  for (std::size_t part = 0; part + 1 < part_start.size(); ++part) {
+    const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(part_start[part]);
+    const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(part_start[part + 1]);
+    if (last - first > 1) std::sort(first, last, before);
+  }
+  return sorted;
 }
 
 }  // namespace
@@ -85,13 +156,7 @@ void write_site_user_listing(report::DataFile& users, report::PageWriter& page,
                              const SiteFacts& site) {
   const std::vector<UserRecord> read =
       report::read_shown_records<UserRecord>(Layouts{}, users, record_size, filter);
-  std::vector<const UserRecord*> sorted;
-  sorted.reserve(read.size());
-  for (const UserRecord& user : read) sorted.push_back(&user);
-  const SortKeys keys = sort_keys(page.utf8_table());
-  std::stable_sort(sorted.begin(), sorted.end(), [&keys](const UserRecord* a, const UserRecord* b) {
-    return sorts_before(*a, *b, keys);
-  });
+  const std::vector<SortEntry> sorted = sorted_by_name(read, sort_ranks(page.utf8_table()));
   write_site_page_open(page, site, SitePage::user_listing,
                        "The users of a bulletin board system: name, alias, where they call "
                        "from, their first and last call and how often they called.");
