@@ -57,7 +57,9 @@ if(CMAKE_STRIP AND NOT WIN32)
 endif()
 
 install(FILES README.md DESTINATION "${doc_dir}")
-install(FILES docs/user_listing.png docs/callers_log.png docs/front_page.png DESTINATION "${doc_dir}/docs")
+# The README's pictures (tools/make_screenshots.sh).
+file(GLOB readme_pictures "${PROJECT_SOURCE_DIR}/docs/*.png")
+install(FILES ${readme_pictures} DESTINATION "${doc_dir}/docs")
 if(WIN32)
   install(FILES examples/runbbs.cmd examples/maximus-events.txt examples/task-scheduler.txt
           DESTINATION "${bin_dir}")

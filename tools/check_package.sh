@@ -51,7 +51,11 @@ share/doc/quorix/README.md
 share/doc/quorix/changelog.gz
 share/doc/quorix/copyright
 share/doc/quorix/docs/callers_log.png
-share/doc/quorix/docs/front_page.png
+share/doc/quorix/docs/site_callers_log_phone.png
+share/doc/quorix/docs/site_front_page_desktop.png
+share/doc/quorix/docs/site_front_page_phone.png
+share/doc/quorix/docs/site_user_listing_desktop.png
+share/doc/quorix/docs/site_user_listing_phone.png
 share/doc/quorix/docs/user_listing.png
 share/doc/quorix/examples/crontab
 share/doc/quorix/examples/maximus-events.txt
@@ -221,9 +225,9 @@ test "$(listing "$scratch/www")" = "$(printf '%s\n' ./.quorix-publish.lock ./cal
 test "$(stat -c %a "$scratch/www/.quorix-publish.lock")" = 600
 grep -q 'User Listing' "$scratch/www/user.htm"
 grep -q 'Callers Log' "$scratch/www/callers.htm"
-# --utf8: the charset first in the head.
-test "$(head -n 4 "$scratch/www/user.htm" | tr -d '\r')" = "$(printf '%s\n' '<html>' '' '<head>' \
-  '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">')"
+# The site's page, its charset first in the head.
+test "$(head -n 4 "$scratch/www/user.htm" | tr -d '\r')" = "$(printf '%s\n' '<!DOCTYPE html>' \
+  '<html lang="en">' '<head>' '<meta charset="utf-8">')"
 # --board: the front page's title, the quotes taken by the shell.
 grep -q '<title>My BBS</title>' "$scratch/www/index.htm"
 remove_as_the_readme_says /usr/local

@@ -28,7 +28,11 @@ ROSTRIX.exe
 ROSTRIX.html
 docs
 docs/callers_log.png
-docs/front_page.png
+docs/site_callers_log_phone.png
+docs/site_front_page_desktop.png
+docs/site_front_page_phone.png
+docs/site_user_listing_desktop.png
+docs/site_user_listing_phone.png
 docs/user_listing.png
 maximus-events.txt
 quorix-publish.exe
@@ -100,8 +104,8 @@ fi
 only_the_pages
 grep -q 'User Listing' "$web/user.htm"
 grep -q 'Callers Log' "$web/callers.htm"
-test "$(head -n 4 "$web/user.htm" | tr -d '\r')" = "$(printf '%s\n' '<html>' '' '<head>' \
-  '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">')"
+test "$(head -n 4 "$web/user.htm" | tr -d '\r')" = "$(printf '%s\n' '<!DOCTYPE html>' \
+  '<html lang="en">' '<head>' '<meta charset="utf-8">')"
 # A missing user file: status 1, said on standard error with its name,
 # yesterday's user.htm kept.
 printf 'yesterday' >"$web/user.htm"
