@@ -5,8 +5,9 @@ and a desktop's (1280 px) and checks what a visitor sees:
 - nothing scrolls sideways (the page's scrollWidth is at most the window's);
 - no cell, heading, link or paragraph has text running out of its box;
 - every table cell can be read with its column's name: the column's header
-  is on screen, or the cell shows that name itself (the narrow layout's
-  label, which comes from the stylesheet);
+  (a <th scope="col"> in the <thead>) is on screen above it, or the cell
+  shows that name itself (the narrow layout's label, which comes from the
+  stylesheet); a table with no <thead> names each row by a <th scope="row">;
 - every page has the same navigation, with itself marked as the current
   page (aria-current="page"), and every navigation link leads to a page
   that is there (HTTP 200), which is checked in its turn.
@@ -65,7 +66,14 @@ MEASURE = r"""
   let cells = 0;
   for (const table of document.querySelectorAll('table')) {
     const heads = [...table.querySelectorAll('thead th')];
-    if (heads.length === 0) continue;
+    if (heads.length === 0) {
+      // Without a head, each row is named by its own header cell.
+      for (const row of table.rows)
+        if (!(row.cells[0] && row.cells[0].tagName === 'TH' &&
+              row.cells[0].getAttribute('scope') === 'row'))
+          unnamed.push(name(row) + ' (a table with no <thead>, a row with no <th scope="row">)');
+      continue;
+    }
     for (const row of table.querySelectorAll('tbody tr')) {
       [...row.cells].forEach((cell, column) => {
         ++cells;
@@ -234,6 +242,14 @@ def page_key(url):
     return urllib.parse.urldefrag(url)[0]
 
 
+def first_few(where, what, findings, shown=10):
+    """The first findings of a kind, and how many more there are."""
+    lines = ["%s: %s: %s" % (where, what, finding) for finding in findings[:shown]]
+    if len(findings) > shown:
+        lines.append("%s: ... and %d more of these" % (where, len(findings) - shown))
+    return lines
+
+
 def check_site(browser, starts, screenshots=None):
     """The failures found on the pages reached from `starts`."""
     failures = []
@@ -261,13 +277,9 @@ def check_site(browser, starts, screenshots=None):
             if widest > width:
                 failures.append("%s: scrolls sideways (%d px of page in a %d-px window)" % (
                     where, widest, width))
-            failures += ["%s: text out of its box: %s" % (where, o)
-                         for o in seen_page["overflowing"]]
-            failures += ["%s: a cell not readable with its column's name: %s" % (where, u)
-                         for u in seen_page["unnamed"][:10]]
-            if len(seen_page["unnamed"]) > 10:
-                failures.append("%s: ... and %d more such cells" % (
-                    where, len(seen_page["unnamed"]) - 10))
+            failures += first_few(where, "text out of its box", seen_page["overflowing"])
+            failures += first_few(where, "a cell not readable with its column's name",
+                                  seen_page["unnamed"])
             print("%s: %d px wide, %d cells checked" % (
                 where, seen_page["scrollWidth"], seen_page["cells"]))
         if len(seen_page["navs"]) != 1:

@@ -51,7 +51,7 @@ for (const [page, reports] of byPage) {
   });
   console.log(`  median performance ${median(reports.map((r) => score(r, "performance")))} ` +
     `(target 95), median total blocking time ` +
-    `${median(reports.map((r) => r.audits["total-blocking-time"].numericValue))} ms`);
+    `${Math.round(median(reports.map((r) => r.audits["total-blocking-time"].numericValue)))} ms`);
 }
 if (byPage.size === 0) failures.push(`no Lighthouse reports in ${folder}`);
 for (const failure of failures) console.log(`FAILED: ${failure}`);
