@@ -4,7 +4,10 @@ nginx, loads them over HTTP in headless Chromium and checks the names the
 browser shows. nginx sends no charset, so what the browser shows comes from
 the page alone. The front page is opened at its folder's address: both its
 links lead to the listings, its numbers and bars are those of the Callers
-Log it links to, and in a window 360 pixels wide nothing scrolls sideways.
+Log it links to, and in a window 360 pixels wide nothing scrolls sideways;
+then every page of the site, reached through its navigation, at 360 and at
+1280 pixels: nothing scrolls sideways, no text leaves its box, every cell
+can be read with its column's name (check_site_layout.py).
 
 Usage: check_published_pages.py QUORIX_PUBLISH CHROMIUM MAKE_SAMPLE_DATA NGINX
 """
@@ -23,6 +26,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the checkout
 from check_pages import DomReader, add_records, pack_date, pack_time  # noqa: E402
+import check_site_layout  # noqa: E402
 
 # (name, location) as the board's users typed them, in Unicode.
 WESTERN_PEOPLE = [("Ren\u00e9e Lef\u00e8bvre", "Montr\u00e9al, QC"),
@@ -370,6 +374,20 @@ def main():
                                         "page declares no charset" % (where, wrongly_shown))
             for folder, _, _, _, _, _ in CASES:
                 check_front_page(chromium, server, folder, failures)
+            # The site, from its front page, at a phone's width and a
+            # desktop's; the raw listings are the report programs' pages.
+            browser = check_site_layout.Browser(chromium)
+            try:
+                for folder, options, _, _, _, _ in CASES:
+                    if "--raw" in options:
+                        continue
+                    found, pages = check_site_layout.check_site(
+                        browser, [server.url(folder + "/index.htm")])
+                    failures += found
+                    if len(pages) != 3:
+                        failures.append("%s/: the navigation leads to %r" % (folder, pages))
+            finally:
+                browser.close()
             if failures:
                 print(server.error_log())
 

@@ -35,12 +35,14 @@ import urllib.parse
 import urllib.request
 
 WIDTHS = [360, 1280]
+# At this width or less a listing's rows must be blocks of named cells.
+PHONE_WIDTH = 480
 WINDOW_HEIGHT = 800
 LOAD_TIMEOUT = 60
 
 # Run in the page: what it measures, as one JSON-able value.
 MEASURE = r"""
-(width => {
+((width, phone_width) => {
   const page = document.documentElement;
   const overflowing = [];
   // A box one pixel wide or high, or inside one, is hidden on purpose (the
@@ -83,7 +85,11 @@ MEASURE = r"""
           unnamed.push(name(head) + ' (no scope="col")');
         const label = getComputedStyle(cell, '::before').content;
         const wanted = JSON.stringify(head.textContent.trim());
-        if (shown(head)) {
+        if (shown(head) && width <= phone_width) {
+          // Squeezed into a phone, a table's columns are a few letters wide.
+          unnamed.push(name(cell) + ' (a plain table at ' + width +
+                       ' px: the row is no block of cells named by their columns)');
+        } else if (shown(head)) {
           // A plain table: the header stands above its own cells.
           const h = head.getBoundingClientRect(), c = cell.getBoundingClientRect();
           if (Math.abs(h.left - c.left) > 1 || Math.abs(h.width - c.width) > 1)
@@ -98,7 +104,7 @@ MEASURE = r"""
     a => ({href: a.href, text: a.textContent.trim(), current: a.getAttribute('aria-current')})));
   return {scrollWidth: page.scrollWidth, innerWidth, overflowing, unnamed, cells, navs,
           url: location.href};
-})(%d)
+})(%d, %d)
 """
 
 
@@ -181,7 +187,7 @@ class Browser:
         self.wait_for_event("Page.loadEventFired", time.monotonic() + LOAD_TIMEOUT)
 
     def measure(self, width):
-        result = self.call("Runtime.evaluate", {"expression": MEASURE % width,
+        result = self.call("Runtime.evaluate", {"expression": MEASURE % (width, PHONE_WIDTH),
                                                 "returnByValue": True},
                            session=True)
         if "exceptionDetails" in result:
