@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "command_line/run_clock.h"
 #include "messages.h"
-#include "site/pages.h"
+#include "pages.h"
+#include "site/run_clock.h"
 #include "web_folder/new_page.h"
 
 namespace publish {
@@ -21,7 +21,7 @@ std::string with_every_page_kept(const WebFolder& folder, const Options& options
   const auto add = [&](const std::string& page_name) {
     fates += (fates.empty() ? "" : " and ") + kept_or_not(folder, page_name);
   };
-  for (const Listing& listing : listings) add(listing.name);
+  for (const ListingPage& page : listings) add(page.listing.name);
   if (options.*front_page.wanted &&
       !(folder.has(front_page.name) && !is_our_page(folder, front_page.name))) {
     add(front_page.name);
@@ -30,8 +30,8 @@ std::string with_every_page_kept(const WebFolder& folder, const Options& options
 }
 
 // The filter of a listing's records when users are left out.
-report::RecordFilter* leaving_out(const Listing& listing, ListedUsersLearningNames& listed_users,
-                                  ShownCalls& shown_calls) {
+report::RecordFilter* leaving_out(const ListingPage& listing,
+                                  ListedUsersLearningNames& listed_users, ShownCalls& shown_calls) {
   switch (listing.listed_users) {
     case ListedUsers::learnt_here:
       return &listed_users;
@@ -42,7 +42,7 @@ report::RecordFilter* leaving_out(const Listing& listing, ListedUsersLearningNam
 }
 
 // What a listing's reading notes for the front page.
-ReadingNotes* noting(const Listing& listing, PageReadings& readings) {
+ReadingNotes* noting(const ListingPage& listing, PageReadings& readings) {
   switch (listing.notes) {
     case Notes::listed_users:
       return &readings.listed_users;
@@ -150,10 +150,10 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
     });
   }
   std::vector<PublishRequest> requests;
-  for (const Listing& listing : listings) {
+  for (const ListingPage& listing : listings) {
     const bool learns = listing.listed_users == ListedUsers::learnt_here;
     requests.push_back({
-        .listing = &listing,
+        .listing = &listing.listing,
         .data_file_path = options.*listing.data_file,
         .other_data_file_path = options.*listing.other_data_file,
         .code_page = options.code_page,

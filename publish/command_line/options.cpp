@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "command_line/board_address.h"
-#include "command_line/run_clock.h"
 #include "site/page_readings.h"
+#include "site/run_clock.h"
 
 namespace publish {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "code_pages/code_page.h"
-#include "command_line/run_clock.h"
 #include "command_line/waits.h"
 #include "platform.h"
+#include "site/run_clock.h"
 
 namespace publish {
 

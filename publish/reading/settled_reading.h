@@ -16,10 +16,11 @@
 
 #include "code_pages/code_page.h"
 #include "privacy/left_out_users.h"
+#include "reading/listing.h"
 #include "reading/reading_hook.h"
 #include "record_filter.h"
 #include "site/page_readings.h"
-#include "site/pages.h"
+#include "site/site_frame.h"
 #include "web_folder/web_folder.h"
 
 namespace publish {

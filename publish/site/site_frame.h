@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line/run_clock.h"
 #include "page_writer.h"
+#include "site/run_clock.h"
 
 namespace publish {
 

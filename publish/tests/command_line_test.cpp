@@ -6,7 +6,7 @@
 #include <string>
 
 #include "command_line/board_address.h"
-#include "command_line/run_clock.h"
+#include "site/run_clock.h"
 
 namespace {
 

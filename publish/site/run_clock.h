@@ -1,4 +1,4 @@
-// File: command_line/run_clock.h
+// File: site/run_clock.h
 //
 // The run's one moment, which every page it makes is stamped with and the
 // front page counts the recent calls against, with how far this machine's

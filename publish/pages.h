@@ -1,4 +1,4 @@
-// File: site/pages.h
+// File: pages.h
 //
 // The pages quorix-publish makes, of two kinds: a listing, made from one
 // data file, and the front page, made from what the listings' readings
@@ -11,6 +11,7 @@
 #include "listing_page.h"
 #include "page_writer.h"
 #include "reading/data_rules.h"
+#include "reading/listing.h"
 #include "site/front_page.h"
 #include "site/listing_pages.h"
 #include "site/page_readings.h"
@@ -28,12 +29,10 @@ enum class ListedUsers {
 enum class Notes { listed_users, calls };
 
 // A page made from a data file: a row for each record it shows, in the
-// site's look, or with --classic as the report program makes it.
-struct Listing {
-  const char* name;      // "user.htm"
-  const DataRule* data;  // what the data file must be
-  SiteListingWriter write_page;
-  report::ListingWriter write_classic_page;
+// site's look, or with --classic as the report program makes it; its data
+// file and its part in the run.
+struct ListingPage {
+  Listing listing;
   report::platform::Path Options::*data_file;
   report::platform::Path Options::*other_data_file;  // the run's other data file, to tell a mix-up
   unsigned long long Options::*last_records;         // only the last N of its records; null: all
@@ -43,20 +42,20 @@ struct Listing {
 
 // The listings, in the order they are read: the one that learns the listed
 // users' names before the one that shows only their calls.
-inline constexpr Listing listings[] = {
-    {.name = "user.htm",
-     .data = &user_file_rule,
-     .write_page = write_site_user_listing,
-     .write_classic_page = user_listing::write_page,
+inline constexpr ListingPage listings[] = {
+    {.listing = {.name = "user.htm",
+                 .data = &user_file_rule,
+                 .write_page = write_site_user_listing,
+                 .write_classic_page = user_listing::write_page},
      .data_file = &Options::user_file,
      .other_data_file = &Options::callers_log,
      .last_records = nullptr,
      .listed_users = ListedUsers::learnt_here,
      .notes = Notes::listed_users},
-    {.name = "callers.htm",
-     .data = &callers_log_rule,
-     .write_page = write_site_callers_log,
-     .write_classic_page = callers_log::write_page,
+    {.listing = {.name = "callers.htm",
+                 .data = &callers_log_rule,
+                 .write_page = write_site_callers_log,
+                 .write_classic_page = callers_log::write_page},
      .data_file = &Options::callers_log,
      .other_data_file = &Options::user_file,
      .last_records = &Options::calls,

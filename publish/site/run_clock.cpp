@@ -1,5 +1,5 @@
 // The run's reading of the clock.
-#include "command_line/run_clock.h"
+#include "site/run_clock.h"
 
 #include <optional>
 #include <string>
