@@ -88,6 +88,34 @@ TEST_F(SitePages, TheSamplesSiteIsAsExpected) {
   }
 }
 
+// The classic listings, as the report programs make them, in UTF-8 or as
+// stored (--raw), stamped with the run's one moment; the front page the
+// site's in every mode.
+TEST_F(SitePages, TheClassicListingsAreTheReportProgramsPages) {
+  struct Case {
+    std::vector<std::string> options;
+    bool utf8;
+  } cases[] = {{{"--classic"}, true}, {{"--raw"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--board", "The Sample Board"});
+    ASSERT_EQ(publish(options).exit_status, 0) << read_file(errors);
+    for (const char* name : {"user.htm", "callers.htm"}) {
+      SCOPED_TRACE(name);
+      const std::string classic = read_file(EXPECTED_SITE "/classic/" + std::string(name));
+      if (c.utf8) {
+        EXPECT_EQ(page(name), classic);
+      } else {
+        EXPECT_TRUE(page(name).starts_with("<html>\r\n\r\n<head>\r\n<meta name=\"GENERATOR\""));
+        EXPECT_NE(page(name).find("06/16/98 12:00:00"), std::string::npos);
+      }
+    }
+    EXPECT_TRUE(page("index.htm").starts_with("<!DOCTYPE html>\r\n<html lang=\"en\">"));
+    EXPECT_NE(page("index.htm").find("<meta charset=\"utf-8\">"), std::string::npos);
+  }
+}
+
 // Sorted by name: ASCII letters in either case as one, every other letter
 // by its code point (CP437's 0x90 is U+00C9, 0x99 U+00D6), ties in the
 // file's order (told apart here by their alias).
