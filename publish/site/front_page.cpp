@@ -172,7 +172,11 @@ void write_addresses(PageWriter& page, const std::vector<std::string>& addresses
   for (std::size_t at = 0; at < addresses.size(); ++at) {
     if (at > 0) page.write(at + 1 == addresses.size() ? " or " : ", ");
     const std::string address = report::escaped_text(addresses[at]);
-    page.write("<a href=\"" + address + "\">" + address + "</a>");
+    page.write("<a href=\"");
+    page.write(address);
+    page.write("\">");
+    page.write(address);
+    page.write("</a>");
   }
   page.write("</p>\n");
 }

@@ -63,9 +63,9 @@ TEST(BoardAddress, OnlyAnAddressAVisitorCanCallIsTaken) {
 
 TEST(RunClock, AMomentTakesAUtcOffsetWithinTheZonesInUse) {
   struct Case {
-    const char* text;
+    const char* text = nullptr;
     std::optional<int> offset;  // nothing: none given
-    bool taken;
+    bool taken = false;
   } cases[] = {
       {"2027-01-01 12:34:56", std::nullopt, true},
       {"2027-01-01 12:34:56+02:00", 120, true},
