@@ -29,6 +29,28 @@ bool is_entry_of(const WebFolder& folder, const Path& path, const std::string& n
   return !at.known || report::platform::same_file(at, folder.identity());
 }
 
+// The names in the folder of the later pages of the listing whose first
+// page is `first_page`, and of what runs killed part way left of their new
+// files, as page names: "user-2.htm".
+std::vector<std::string> later_pages_in(const WebFolder& folder, const std::string& first_page) {
+  std::vector<std::string> names;
+  const std::string stem = page_file_name(first_page, 2).substr(0, first_page.rfind('.') + 1);
+  const std::string end = first_page.substr(first_page.rfind('.'));
+  const auto add = [&](const std::string& name) {
+    if (later_page_number(first_page, name) &&
+        std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
+  };
+  for (const std::string& name : folder.names_starting(stem)) add(name);
+  // A new file: ".user-2.htm.0123456789abcdef.new".
+  for (const std::string& name : folder.names_starting("." + stem)) {
+    const std::size_t page_end = name.find(end + ".");
+    if (page_end != std::string::npos) add(name.substr(1, page_end + end.size() - 1));
+  }
+  return names;
+}
+
 // Whether the notes take a reading of their own before the page's: when
 // the page shows only the last records, for the notes count them all. (A
 // page of every record notes them as it reads them, through a filter: a
@@ -54,16 +76,57 @@ std::optional<ErrorCode> note_last_records(report::DataFile& data, std::size_t r
   return std::nullopt;
 }
 
-// A data file's first reading, and what it made: the page in its new file,
-// or what the reading found the file to be when it makes no page, either
-// to be confirmed by a second reading.
+// One page of a listing, in its new file.
+struct NewListingPage {
+  std::string name;  // "user-2.htm"
+  std::optional<NewFile> file;
+  std::optional<report::PageWriter> writer;
+};
+
+// The new files of a listing's pages, each made as the listing's writer
+// asks for it, converting and stamped as the request says.
+class NewListingPages final : public ListingPages {
+ public:
+  NewListingPages(const WebFolder& folder, const PublishRequest& request)
+      : folder_(folder), request_(request) {}
+
+  report::PageWriter* open_page(std::size_t number) override {
+    auto page = std::make_unique<NewListingPage>();
+    page->name = page_file_name(request_.listing->name, number);
+    if (auto failed = create_new_file(folder_, page->name, page->file)) {
+      problem_ = std::move(failed);
+      return nullptr;
+    }
+    report::PageWriter& writer = page->writer.emplace(page->file->take_file());
+    if (request_.code_page != nullptr) writer.convert_record_text(request_.code_page->to_utf8);
+    writer.stamp_with(request_.now);
+    pages_.push_back(std::move(page));
+    return &writer;
+  }
+  const report::Utf8Table* utf8_table() const override {
+    return request_.code_page != nullptr ? &request_.code_page->to_utf8 : nullptr;
+  }
+
+  // Why a page could not be made, if one could not.
+  std::optional<Problem>& problem() { return problem_; }
+  std::vector<std::unique_ptr<NewListingPage>>& pages() { return pages_; }
+
+ private:
+  const WebFolder& folder_;
+  const PublishRequest& request_;
+  std::optional<Problem> problem_;
+  std::vector<std::unique_ptr<NewListingPage>> pages_;
+};
+
+// A data file's first reading, and what it made: the listing's pages in
+// their new files, or what the reading found the file to be when it makes
+// no page, either to be confirmed by a second reading.
 struct Prepared {
   std::optional<report::DataFile> data;
   report::platform::FileState before;  // as it was first looked at
   report::ReadTrace trace;             // every byte the first reading took
   std::optional<std::string> refusal;  // why the file makes no page, as read
-  std::optional<NewFile> new_file;
-  std::optional<report::PageWriter> writer;
+  std::optional<NewListingPages> pages;
   std::optional<HookAtFirstRecord> hook_filter;
 };
 
@@ -192,12 +255,7 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
   if (calls_tracker.run().records != nullptr) {
     return refused_as_read(prepared, message::user_marks_in_a_log(data_path, calls_tracker.run()));
   }
-  if (auto failed = create_new_file(folder, listing.name, prepared->new_file)) {
-    return {std::move(failed), nullptr};
-  }
-  report::PageWriter& writer = prepared->writer.emplace(prepared->new_file->take_file());
-  if (request.code_page != nullptr) writer.convert_record_text(request.code_page->to_utf8);
-  writer.stamp_with(request.now);
+  NewListingPages& pages = prepared->pages.emplace(folder, request);
   // Noted as the page reads them, unless noted already, every one.
   report::RecordFilter* shown = filter;
   if (request.notes != nullptr && !notes_apart(request)) shown = &request.notes->noting(filter);
@@ -207,14 +265,17 @@ FirstReading read_first(const WebFolder& folder, const PublishRequest& request,
                                        : rule.no_run_of_user_marks ? &watched_calls
                                                                    : shown;
   if (request.site != nullptr) {
-    listing.write_page(data, writer, records.record_size, read_through, *request.site);
-  } else {
-    listing.write_classic_page(data, writer, records.record_size, read_through);
+    listing.write_page(data, pages, records.record_size, read_through, *request.site);
+  } else if (report::PageWriter* page = pages.open_page(1)) {
+    listing.write_classic_page(data, *page, records.record_size, read_through);
   }
+  if (pages.problem()) return {std::move(pages.problem()), nullptr};
   if (data.read_failed()) return kept_because(message::cannot_read(data_path, data.read_error()));
-  if (!writer.flush_all()) {
-    return kept_because(
-        message::cannot_write(folder.path_of(prepared->new_file->name()), writer.write_error()));
+  for (const auto& page : pages.pages()) {
+    if (!page->writer->flush_all()) {
+      return kept_because(
+          message::cannot_write(folder.path_of(page->file->name()), page->writer->write_error()));
+    }
   }
   // Kept only at the end, not copied as every record goes by.
   if (request.notes != nullptr && request.notes->last_records_kept() > 0) {
@@ -266,7 +327,18 @@ Confirmed read_again(const PublishRequest& request, Prepared& prepared, const Re
   return Confirmed::same;
 }
 
-// Publishes the page of a confirmed reading, or says what the file was
+// Removes the pages of ours of the listing whose first page is `first_page`
+// numbered past `count`: another account's, or a file not ours, stays.
+void remove_later_pages(const WebFolder& folder, const std::string& first_page, std::size_t count) {
+  for (const std::string& name : later_pages_in(folder, first_page)) {
+    const auto number = later_page_number(first_page, name);
+    if (number && *number > count && standing_of(folder, name).standing == Standing::ours) {
+      folder.remove(name);
+    }
+  }
+}
+
+// Publishes the pages of a confirmed reading, or says what the file was
 // found to be.
 std::optional<Problem> publish_confirmed(const WebFolder& folder, const PublishRequest& request,
                                          Prepared& prepared) {
@@ -276,7 +348,16 @@ std::optional<Problem> publish_confirmed(const WebFolder& folder, const PublishR
   // be another link to it (a link of an open file cannot always be replaced
   // on Windows).
   prepared.data->close();
-  return give_its_name(folder, *prepared.new_file, *prepared.writer, request.listing->name);
+  // The later pages first, so that the first, which leads to them, is
+  // published last; then the pages of ours past the last, of a longer
+  // listing before, are let go.
+  const auto& pages = prepared.pages->pages();
+  for (std::size_t at = pages.size(); at-- > 0;) {
+    NewListingPage& page = *pages[at];
+    if (auto problem = give_its_name(folder, *page.file, *page.writer, page.name)) return problem;
+  }
+  remove_later_pages(folder, request.listing->name, pages.size());
+  return std::nullopt;
 }
 
 // Why a page was left after its data file never read the same twice.
@@ -308,7 +389,12 @@ std::vector<std::optional<std::string>> publish_listings(const WebFolder& folder
   const std::size_t learner_index = static_cast<std::size_t>(learner_at - requests.begin());
   std::vector<std::optional<Problem>> problems(count);
   std::vector<bool> done(count, false);
-  for (const PublishRequest& request : requests) tidy_up(folder, request.listing->name);
+  for (const PublishRequest& request : requests) {
+    tidy_up(folder, request.listing->name);
+    for (const std::string& name : later_pages_in(folder, request.listing->name)) {
+      tidy_up(folder, name);
+    }
+  }
 
   // The names are whole once the learner's page was published from a
   // confirmed reading; a learner done otherwise leaves them unknown.

@@ -125,7 +125,7 @@ std::string moment_shown(const RunMoment& moment) {
 }
 
 void write_site_page_open(PageWriter& page, const SiteFacts& site, SitePage current,
-                          std::string_view description) {
+                          std::string_view description, std::size_t page_number) {
   const std::string board = report::escaped_text(site.board);
   page.write(head_start);
   page.write(report::generator_line);
@@ -147,7 +147,7 @@ void write_site_page_open(PageWriter& page, const SiteFacts& site, SitePage curr
     first = false;
     page.write("<a href=\"");
     page.write(file_name_of(entry.page));
-    page.write(entry.page == current ? "\" aria-current=\"page\">" : "\">");
+    page.write(entry.page == current && page_number == 1 ? "\" aria-current=\"page\">" : "\">");
     page.write(entry.name);
     page.write("</a>");
   }
@@ -157,6 +157,21 @@ void write_site_page_open(PageWriter& page, const SiteFacts& site, SitePage curr
     page.write(heading_of(current));
     page.write("</h2>\n");
   }
+}
+
+void write_page_index(PageWriter& page, std::string_view said, const std::vector<PageLink>& pages,
+                      std::size_t current) {
+  if (pages.size() < 2) return;
+  page.write("<p class=\"pages\">");
+  page.write(said);
+  for (std::size_t at = 0; at < pages.size(); ++at) {
+    page.write(at == 0 ? " <a href=\"" : " &middot; <a href=\"");
+    page.write(pages[at].href);
+    page.write(at + 1 == current ? "\" aria-current=\"page\">" : "\">");
+    pages[at].write_label(page);
+    page.write("</a>");
+  }
+  page.write("</p>\n");
 }
 
 void write_made_on(PageWriter& page, const SiteFacts& site, std::string_view more) {

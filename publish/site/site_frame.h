@@ -9,6 +9,8 @@
 // UTC offset, and the end of the page.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +39,21 @@ std::string_view file_name_of(SitePage page);
 // Writes the page from its first byte to the start of its main part: the
 // head, the board's name as the heading and the navigation, the current
 // page marked. `description` says what the page holds (page text).
+// Of a listing of several pages, the page's number: the navigation marks
+// the listing as the current page on its first page only.
 void write_site_page_open(report::PageWriter& page, const SiteFacts& site, SitePage current,
-                          std::string_view description);
+                          std::string_view description, std::size_t page_number = 1);
+
+// One page of a listing's pages, as their index names it.
+struct PageLink {
+  std::string href;  // "user-2.htm"
+  std::function<void(report::PageWriter& page)> write_label;
+};
+
+// The index of a listing's pages, the current one (1 for the first) marked;
+// nothing for a listing of one page.
+void write_page_index(report::PageWriter& page, std::string_view said,
+                      const std::vector<PageLink>& pages, std::size_t current);
 
 // Writes the page's own heading (none for the front page) and the line
 // saying when it was made, and that the times shown are the board's own

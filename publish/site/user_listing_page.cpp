@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "listing_page.h"
@@ -110,7 +111,7 @@ bool sorts_before(const SortEntry& a, const SortEntry& b, const SortRanks& ranks
 // Flattened, so that each row is written in the loop rather than called.
 template <class Table>
 [[gnu::flatten, gnu::noinline]] void write_rows(report::PageWriter& page,
-                                                const std::vector<SortEntry>& users) {
+                                                std::span<const SortEntry> users) {
   site_table::write_table_start<Table>(page, "users");
   for (const SortEntry& entry : users) {
     if (page.failed()) break;
@@ -149,24 +150,56 @@ std::vector<SortEntry> sorted_by_name(const std::vector<UserRecord>& users,
   return sorted;
 }
 
+// The first letter of a user's name, in either case as the upper: a
+// page's place in the index.
+void write_first_letter(report::PageWriter& page, const UserRecord& user) {
+  report::RecordText<1> letter;
+  const unsigned char first = user.name.nul_padded()[0];
+  letter.stored()[0] =
+      first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 'a' + 'A') : first;
+  page.write_bounded(report::BoundedWriter::longest_cell_value(1),
+                     [&letter](report::BoundedWriter& out) { out.write_text_cell_value(letter); });
+}
+
 }  // namespace
 
-void write_site_user_listing(report::DataFile& users, report::PageWriter& page,
-                             std::size_t record_size, report::RecordFilter* filter,
-                             const SiteFacts& site) {
+void write_site_user_listing(report::DataFile& users, ListingPages& pages, std::size_t record_size,
+                             report::RecordFilter* filter, const SiteFacts& site) {
   const std::vector<UserRecord> read =
       report::read_shown_records<UserRecord>(Layouts{}, users, record_size, filter);
-  const std::vector<SortEntry> sorted = sorted_by_name(read, sort_ranks(page.utf8_table()));
-  write_site_page_open(page, site, SitePage::user_listing,
-                       "The users of a bulletin board system: name, alias, where they call "
-                       "from, their first and last call and how often they called.");
-  write_made_on(page, site);
-  if (site.security_levels) {
-    write_rows<UsersWithLevels>(page, sorted);
-  } else {
-    write_rows<Users>(page, sorted);
+  const std::vector<SortEntry> sorted = sorted_by_name(read, sort_ranks(pages.utf8_table()));
+  const std::size_t page_count = pages_for(sorted.size());
+  // The pages named by the first letters of their first and last names.
+  std::vector<PageLink> index;
+  for (std::size_t number = 1; number <= page_count; ++number) {
+    const std::size_t first = (number - 1) * rows_per_page;
+    const std::size_t last = std::min(sorted.size(), first + rows_per_page) - 1;
+    index.push_back({page_file_name(file_name_of(SitePage::user_listing), number),
+                     [&sorted, first, last](report::PageWriter& page) {
+                       write_first_letter(page, *sorted[first].user);
+                       page.write("&ndash;");
+                       write_first_letter(page, *sorted[last].user);
+                     }});
   }
-  write_site_page_close(page);
+  for (std::size_t number = 1; number <= page_count; ++number) {
+    report::PageWriter* page = pages.open_page(number);
+    if (page == nullptr) return;
+    write_site_page_open(*page, site, SitePage::user_listing,
+                         "The users of a bulletin board system: name, alias, where they call "
+                         "from, their first and last call and how often they called.",
+                         number);
+    write_made_on(*page, site);
+    write_page_index(*page, "Names:", index, number);
+    const std::size_t first = (number - 1) * rows_per_page;
+    const auto on_page =
+        std::span(sorted).subspan(first, std::min(rows_per_page, sorted.size() - first));
+    if (site.security_levels) {
+      write_rows<UsersWithLevels>(*page, on_page);
+    } else {
+      write_rows<Users>(*page, on_page);
+    }
+    write_site_page_close(*page);
+  }
 }
 
 }  // namespace publish

@@ -5,6 +5,7 @@
 // every title and heading).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -134,6 +135,69 @@ TEST_F(SitePages, TheUsersAreSortedByName) {
   ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
   EXPECT_EQ(column_of(page("user.htm"), 1),
             (std::vector<std::string>{"7", "8", "3", "6", "1", "4", "5", "2"}));
+}
+
+// A listing of more rows than a page holds takes as many pages as it needs,
+// each row on one of them, in order; every page has the index of the
+// pages, itself marked. Pages of ours past the last are let go, a page of
+// the operator's own of such a name is not.
+TEST_F(SitePages, ABigListingIsPagedAndItsPagesPublishedTogether) {
+  users = folder / "user.bbs";
+  calls = folder / "callers.bbs";
+  constexpr int rows = 4500;  // three pages of 2,000
+  std::vector<sample::User> records;
+  std::vector<sample::Call> log;
+  for (int at = 0; at < rows; ++at) {
+    char name[16];
+    std::snprintf(name, sizeof name, "User %05d", rows - 1 - at);
+    records.push_back({name});
+    log.push_back({name, "", 0, 0, static_cast<std::uint16_t>(at)});
+  }
+  write_users(records);
+  write_calls(log);
+  write_file(web + "/user-4.htm", "<html>" + our_generator_line + "</html>");
+  write_file(web + "/user-5.htm", "<p>The operator's own</p>");
+  ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
+  struct Listing {
+    std::string first;
+    std::size_t column;
+  } listings[] = {{"user", 0}, {"callers", 3}};
+  for (const Listing& listing : listings) {
+    SCOPED_TRACE(listing.first);
+    std::vector<std::string> shown;
+    for (const std::string& name :
+         {listing.first + ".htm", listing.first + "-2.htm", listing.first + "-3.htm"}) {
+      SCOPED_TRACE(name);
+      const std::string paged = page(name);
+      const std::vector<std::string> cells = column_of(paged, listing.column);
+      EXPECT_EQ(cells.size(), name.ends_with("-3.htm") ? 500U : 2000U);
+      shown.insert(shown.end(), cells.begin(), cells.end());
+      EXPECT_NE(paged.find("<a href=\"" + name + "\" aria-current=\"page\">"), std::string::npos);
+      for (const char* other : {".htm\"", "-2.htm\"", "-3.htm\""}) {
+        EXPECT_NE(paged.find("<a href=\"" + listing.first + other), std::string::npos) << other;
+      }
+    }
+    std::vector<std::string> expected;
+    for (int at = 0; at < rows; ++at) {
+      char name[16];
+      std::snprintf(name, sizeof name, "User %05d", at);
+      expected.push_back(listing.first == "user" ? name : std::to_string(rows - 1 - at));
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(fs::exists(web + "/" + listing.first + "-4.htm"));
+  }
+  EXPECT_NE(
+      page("user.htm").find("Names: <a href=\"user.htm\" aria-current=\"page\">U&ndash;U</a>"),
+      std::string::npos);
+  EXPECT_EQ(page("user-5.htm"), "<p>The operator's own</p>");
+  write_users({records.begin(), records.begin() + 10});
+  write_calls({log.begin(), log.begin() + 10});
+  ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
+  for (const char* gone : {"user-2.htm", "user-3.htm", "callers-2.htm", "callers-3.htm"}) {
+    EXPECT_FALSE(fs::exists(web + "/" + gone)) << gone;
+  }
+  EXPECT_EQ(page("user.htm").find("class=\"pages\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(web + "/user-5.htm"));
 }
 
 // Newest first: the log's records in reverse order, whatever their stamps
