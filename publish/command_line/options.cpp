@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line/board_address.h"
+#include "site/listing_pages.h"
 #include "site/page_readings.h"
 #include "site/run_clock.h"
 
@@ -242,8 +243,12 @@ std::string help_text() {
       "User Listing, sorted by name. The Callers Log, newest call first, shows\n"
       "only the calls of users on the User Listing: a call whose name is a\n"
       "listed user's name or alias, in any case, and no hidden or deleted\n"
-      "user's. The user file may be of either layout: the 460-byte records of\n"
-      "the DOS, OS/2 and Windows builds or the 468-byte ones of the Unix port.\n"
+      "user's. A listing of more than " +
+      std::to_string(rows_per_page) + " rows takes pages of " + std::to_string(rows_per_page) +
+      " (user.htm,\n"
+      "user-2.htm, ...). The user file may be of either layout: the 460-byte\n"
+      "records of the DOS, OS/2 and Windows builds or the 468-byte ones of the\n"
+      "Unix port.\n"
       "\n"
       "  --board NAME      the board's name, heading every page (default BBS)\n"
       "  --address URL     where visitors call the board, a link at the top of\n"

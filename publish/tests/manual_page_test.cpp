@@ -10,6 +10,7 @@
 #include "command_line/waits.h"
 #include "messages.h"
 #include "site/front_page.h"
+#include "site/listing_pages.h"
 #include "site/page_readings.h"
 #include "test_support.h"
 
@@ -61,6 +62,8 @@ TEST(ManualPage, StatesTheFiguresTheProgramRunsBy) {
       "the last " + std::to_string(last_calls_kept) + " callers",
       "over the " + std::to_string(chart_days) + " days ending",
       "The default is " + std::string(default_code_page_name) + ".",
+      "a listing of more than " + std::to_string(rows_per_page) + " rows, " +
+          std::to_string(rows_per_page) + " a page,",
       "Known are " + code_page_names() + ";",
   };
   for (const std::string& figure : said) {
