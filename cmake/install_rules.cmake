@@ -57,9 +57,13 @@ if(CMAKE_STRIP AND NOT WIN32)
 endif()
 
 install(FILES README.md DESTINATION "${doc_dir}")
-# The README's pictures (tools/make_screenshots.sh).
+# The README's pictures (tools/make_screenshots.sh) and the documents it
+# links to.
 file(GLOB readme_pictures "${PROJECT_SOURCE_DIR}/docs/*.png")
-install(FILES ${readme_pictures} DESTINATION "${doc_dir}/docs")
+file(GLOB readme_documents "${PROJECT_SOURCE_DIR}/docs/*.md")
+# Speed and memory are the developers': HACKING.md's, not an operator's.
+list(FILTER readme_documents EXCLUDE REGEX "/performance\\.md$")
+install(FILES ${readme_pictures} ${readme_documents} DESTINATION "${doc_dir}/docs")
 if(WIN32)
   install(FILES examples/runbbs.cmd examples/maximus-events.txt examples/task-scheduler.txt
           DESTINATION "${bin_dir}")

@@ -12,6 +12,12 @@
 # Usage, as root (it installs into /usr/local and removes again):
 #   tools/check_package.sh
 set -euo pipefail
+
+# The README's pictures and the documents it links to, as installed below
+# `$1`: every docs/*.png and docs/*.md but the developers' performance.md.
+readme_documents() {
+  (cd docs && ls -- *.png *.md) | grep -vx performance.md | LC_ALL=C sort | sed "s|^|$1|"
+}
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then
@@ -50,13 +56,7 @@ bin/quorix-publish
 share/doc/quorix/README.md
 share/doc/quorix/changelog.gz
 share/doc/quorix/copyright
-share/doc/quorix/docs/callers_log.png
-share/doc/quorix/docs/site_callers_log_phone.png
-share/doc/quorix/docs/site_front_page_desktop.png
-share/doc/quorix/docs/site_front_page_phone.png
-share/doc/quorix/docs/site_user_listing_desktop.png
-share/doc/quorix/docs/site_user_listing_phone.png
-share/doc/quorix/docs/user_listing.png
+$(readme_documents share/doc/quorix/docs/)
 share/doc/quorix/examples/crontab
 share/doc/quorix/examples/maximus-events.txt
 share/doc/quorix/examples/quorix-nightly.service

@@ -5,6 +5,12 @@
 # on the samples, and runs the zip's BBS loop (runbbs.cmd) with it.
 # Needs: g++-mingw-w64-x86-64, wine64 and mandoc (Debian packages).
 set -euo pipefail
+
+# The README's pictures and the documents it links to, as installed below
+# `$1`: every docs/*.png and docs/*.md but the developers' performance.md.
+readme_documents() {
+  (cd docs && ls -- *.png *.md) | grep -vx performance.md | LC_ALL=C sort | sed "s|^|$1|"
+}
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
@@ -27,13 +33,7 @@ README.md
 ROSTRIX.exe
 ROSTRIX.html
 docs
-docs/callers_log.png
-docs/site_callers_log_phone.png
-docs/site_front_page_desktop.png
-docs/site_front_page_phone.png
-docs/site_user_listing_desktop.png
-docs/site_user_listing_phone.png
-docs/user_listing.png
+$(readme_documents docs/)
 maximus-events.txt
 quorix-publish.exe
 quorix-publish.html

@@ -1,4 +1,4 @@
-// README.md's tables of the data files, held to the layouts the programs
+// The tables of the data files (docs/data_files.md), held to the layouts the programs
 // decode by.
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ DocumentedLayout documented_layout(const std::string& readme, const std::string&
   return layout;
 }
 
-TEST(ReadmeLayout, EveryFieldAsTheProgramsReadIt) {
+TEST(DataFilesDoc, EveryFieldAsTheProgramsReadIt) {
   struct Case {
     std::string file;
     const layout::Layout& records;
@@ -87,7 +87,7 @@ TEST(ReadmeLayout, EveryFieldAsTheProgramsReadIt) {
       {"user.bbs", layout::user::packed, layout::user::unix_port, layout::user::fields},
       {"callers.bbs", layout::caller::records, layout::caller::records, layout::caller::fields},
   };
-  const std::string readme = testing_support::read_file(README_FILE);
+  const std::string readme = testing_support::read_file(DATA_FILES_DOC);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const DocumentedLayout documented = documented_layout(readme, c.file);
