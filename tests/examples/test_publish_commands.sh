@@ -1,5 +1,5 @@
 #!/bin/sh
-# Every command line of the examples, the README and the manual page that
+# Every command line of the examples, the README, its documents and the manual page that
 # runs quorix-publish on a board's files names the board (--board), so no
 # run from them titles the front page with the default; and the examples'
 # own run it as the README says, --utf8 --calls 1000 --board.
@@ -47,6 +47,8 @@ examples/run-bbs.sh|--utf8 --calls 1000 --board "$BBS_NAME"
 examples/runbbs.cmd|--utf8 --calls 1000 --board "%BBS_NAME%"
 publish/quorix-publish.1| --board "
 README.md| --board "
+docs/install.md| --board "
+docs/publishing.md| --board "
 LIST
 
 if [ "$failures" -ne 0 ]; then
