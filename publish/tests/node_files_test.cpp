@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -420,6 +426,55 @@ TEST_F(NodeFolder, ANodeWhoseFilesChangedBetweenItsReadingsIsReadAgain) {
   EXPECT_EQ(read.on_line[0].task, 1U);
   EXPECT_EQ(text_of(*read.on_line[0].user, layout::user::name), "Second");
 }
+
+// A node file replaced at its path by another (a rename over it) between
+// the readings, the open file left as it was: the node is read again, as
+// the file at its path now stands.
+TEST_F(NodeFolder, ANodeFileReplacedAtItsPathIsReadAgain) {
+  write_on_line_file(at("active01.bbs"), 1000);
+  write_file(at("lastus01.bbs"), last_user_file({.name = "First"}));
+  bool done = false;
+  const NodesRead read = read_nodes(system, [&](ReadingStep step, const report::platform::Path&) {
+    if (done || step != ReadingStep::between_readings) return;
+    done = true;
+    write_file(at("next.bbs"), last_user_file({.name = "Second"}));
+    fs::rename(at("next.bbs"), at("lastus01.bbs"));
+  });
+  ASSERT_EQ(read.on_line.size(), 1U);
+  EXPECT_EQ(text_of(*read.on_line[0].user, layout::user::name), "Second");
+}
+
+#ifndef _WIN32
+// A node file changed through a memory map between the readings, which
+// moves none of its times: told by the bytes read again.
+TEST_F(NodeFolder, ANodeFileChangedThroughAMemoryMapIsReadAgain) {
+  write_on_line_file(at("active01.bbs"), 1000);
+  const std::string first = last_user_file({.name = "First"});
+  const std::string second = last_user_file({.name = "Second"});
+  write_file(at("lastus01.bbs"), first);
+  const int fd = ::open(at("lastus01.bbs").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  void* map = ::mmap(nullptr, first.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* bytes = static_cast<char*>(map);
+  // Written to once before the run: its times move now, not later.
+  volatile char* byte = bytes;
+  *byte = static_cast<char>(*byte);
+  const auto modified = fs::last_write_time(at("lastus01.bbs"));
+  bool done = false;
+  const NodesRead read = read_nodes(system, [&](ReadingStep step, const report::platform::Path&) {
+    if (done || step != ReadingStep::between_readings) return;
+    done = true;
+    std::copy(second.begin(), second.end(), bytes);
+  });
+  EXPECT_EQ(fs::last_write_time(at("lastus01.bbs")), modified)
+      << "this file system moves a mapped file's times at every write";
+  ASSERT_EQ(read.on_line.size(), 1U);
+  EXPECT_EQ(text_of(*read.on_line[0].user, layout::user::name), "Second");
+  ASSERT_EQ(::munmap(map, first.size()), 0);
+  ::close(fd);
+}
+#endif
 
 // A node whose files change at every reading is left out, and said; the
 // others are shown.
