@@ -104,7 +104,7 @@ struct TakenFile {
 // What one reading of a node's files came to.
 struct NodeTake {
   unsigned task = 0;
-  bool changed = false;  // a file went, or was cut, as it was read: read again
+  bool changed = false;  // a file was cut as it was read: read again
   std::vector<std::unique_ptr<TakenFile>> files;
   std::optional<NodeCaller> caller;
   std::optional<NodeStatistics> statistics;
@@ -122,10 +122,9 @@ TakenFile* open_node_file(NodeTake& take, const Path& path, LeftOut left_out,
   report::platform::Opened opened =
       report::platform::open_for_reading(path, report::platform::PipeWait::never);
   if (!opened.file.is_open()) {
-    // Gone since the folder was listed (a caller who logged off): read again.
-    if (!report::platform::identity_at(path).known) {
-      take.changed = true;
-    } else {
+    // Gone since the folder was listed (a caller who logged off): as if it
+    // had not been there.
+    if (report::platform::identity_at(path).known) {
       take.said.push_back(left_out(message::cannot_open(printable, opened.error), take.task));
     }
     return nullptr;

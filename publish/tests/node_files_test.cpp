@@ -445,6 +445,25 @@ TEST_F(NodeFolder, ANodeFileReplacedAtItsPathIsReadAgain) {
 }
 
 #ifndef _WIN32
+// A node file's name a symbolic link, turned to the next version between
+// the readings, the file read left as it was: read again, as the link
+// now leads.
+TEST_F(NodeFolder, ANodeFileWhoseLinkTurnsToTheNextVersionIsReadAgain) {
+  write_on_line_file(at("active01.bbs"), 1000);
+  write_file(at("first.user"), last_user_file({.name = "First"}));
+  write_file(at("second.user"), last_user_file({.name = "Second"}));
+  fs::create_symlink("first.user", at("lastus01.bbs"));
+  bool done = false;
+  const NodesRead read = read_nodes(system, [&](ReadingStep step, const report::platform::Path&) {
+    if (done || step != ReadingStep::between_readings) return;
+    done = true;
+    fs::create_symlink("second.user", at("next.link"));
+    fs::rename(at("next.link"), at("lastus01.bbs"));
+  });
+  ASSERT_EQ(read.on_line.size(), 1U);
+  EXPECT_EQ(text_of(*read.on_line[0].user, layout::user::name), "Second");
+}
+
 // A node file changed through a memory map between the readings, which
 // moves none of its times: told by the bytes read again.
 TEST_F(NodeFolder, ANodeFileChangedThroughAMemoryMapIsReadAgain) {
