@@ -156,9 +156,8 @@ TEST(NodeFiles, TheFilesTheBbsWroteReadAsItsDumpsSay) {
     for (std::size_t at = 0; at < on_line.size(); ++at) {
       const publish::NodeCaller& caller = read.on_line[at];
       EXPECT_EQ(caller.task, on_line[at]);
-      const std::string last_user =
-          caller.task == 0 ? "lastuser" : named_for_task("lastus", caller.task);
-      const auto dump = record_dump(folder + "/" + last_user + ".expected.tsv");
+      std::string last_user = caller.task == 0 ? "lastuser" : named_for_task("lastus", caller.task);
+      const auto dump = record_dump(folder + "/" + last_user.append(".expected.tsv"));
       ASSERT_TRUE(caller.user.has_value());
       EXPECT_EQ(text_of(*caller.user, layout::user::name), dump.at("name"));
       EXPECT_EQ(text_of(*caller.user, layout::user::alias), dump.at("alias"));
@@ -545,7 +544,7 @@ TEST(NodesShown, OnlyAListedUsersCallerIsNamed) {
   }
   struct Case {
     sample::User on_line;
-    bool named;
+    bool named = false;
   };
   const Case cases[] = {
       {{.name = "Listed Lou", .alias = "Lou"}, true},
@@ -624,8 +623,8 @@ TEST(NodesOnLine, ACallerOnLineLongerThanTheSettingIsNotConfirmed) {
   EXPECT_EQ(run, node_fixtures::utc_seconds(2026, 12, 1, 11, 0));
   publish::BoardNodes nodes;
   nodes.unconfirmed_after = std::chrono::minutes(90);
-  nodes.on_line.push_back({.task = 1, .since = run - 90 * 60, .named = false});
-  nodes.on_line.push_back({.task = 2, .since = run - 90 * 60 - 1, .named = false});
+  nodes.on_line.push_back({.task = 1, .since = run - 90LL * 60, .named = false});
+  nodes.on_line.push_back({.task = 2, .since = run - 90LL * 60 - 1, .named = false});
   const std::string page = testing_support::render(
       [&](report::PageWriter& writer) { publish::write_nodes_on_line(writer, nodes, now); });
   EXPECT_NE(page.find("Node 1</th><td>a caller, since <time datetime=\"2026-12-01T10:30:00+01:00\">"
