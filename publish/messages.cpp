@@ -220,4 +220,46 @@ std::string made_with_the_listings(std::string_view page_name) {
   return text(page_name) + " is made with the pages before it, and not all of them were published";
 }
 
+std::string cannot_open_system_folder(std::string_view folder, ErrorCode error) {
+  return "cannot open the system folder " + text(folder) + because(error) +
+         "; the front page says nothing of the nodes";
+}
+
+std::string not_one_user_record(std::string_view path, unsigned long long size,
+                                std::size_t record_size, std::size_t other_record_size) {
+  return holds(path, size) + ", not one user record of " + std::to_string(record_size) + " or " +
+         std::to_string(other_record_size) + " bytes";
+}
+
+std::string not_node_statistics(std::string_view path, unsigned long long size,
+                                std::size_t file_size, std::size_t other_file_size) {
+  return holds(path, size) + ", not a node's statistics of " + std::to_string(file_size) + " or " +
+         std::to_string(other_file_size) + " bytes";
+}
+
+std::string not_of_version(std::string_view path, unsigned version, unsigned wanted) {
+  return text(path) + " is of version " + std::to_string(version) + ", not " +
+         std::to_string(wanted);
+}
+
+std::string node_left_out(std::string_view reason, unsigned task) {
+  return text(reason) + "; node " + std::to_string(task) + " left out of who is on line";
+}
+
+std::string node_caller_unnamed(std::string_view reason, unsigned task) {
+  return text(reason) + "; node " + std::to_string(task) + "'s caller shown as \"a caller\"";
+}
+
+std::string statistics_left_out(std::string_view reason, unsigned task) {
+  return text(reason) + "; node " + std::to_string(task) + " left out of the board's totals";
+}
+
+std::string node_kept_changing(unsigned task, std::chrono::milliseconds settle_time,
+                               std::chrono::milliseconds waited) {
+  return "node " + std::to_string(task) +
+         "'s files kept changing: they were never left alone for " + said_as_wait(settle_time) +
+         " within " + said_as_wait(waited) + "; node " + std::to_string(task) +
+         " left out of the front page";
+}
+
 }  // namespace publish::message

@@ -79,4 +79,18 @@ std::string without_the_listing(std::string_view page_name, std::string_view lis
                                 std::string_view why);
 std::string made_with_the_listings(std::string_view page_name);
 
+// The BBS's node files (--system-folder): what a fault leaves out, after
+// its reason.
+std::string cannot_open_system_folder(std::string_view folder, ErrorCode error);
+std::string not_one_user_record(std::string_view path, unsigned long long size,
+                                std::size_t record_size, std::size_t other_record_size);
+std::string not_node_statistics(std::string_view path, unsigned long long size,
+                                std::size_t file_size, std::size_t other_file_size);
+std::string not_of_version(std::string_view path, unsigned version, unsigned wanted);
+std::string node_left_out(std::string_view reason, unsigned task);
+std::string node_caller_unnamed(std::string_view reason, unsigned task);
+std::string statistics_left_out(std::string_view reason, unsigned task);
+std::string node_kept_changing(unsigned task, std::chrono::milliseconds settle_time,
+                               std::chrono::milliseconds waited);
+
 }  // namespace publish::message

@@ -7,6 +7,7 @@
 
 #include "messages.h"
 #include "pages.h"
+#include "reading/node_files.h"
 #include "site/run_clock.h"
 #include "web_folder/new_page.h"
 
@@ -147,6 +148,7 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
         .all_users = options.all_users,
         .listed_users = {},
         .calls = CallTally(now),
+        .nodes = std::nullopt,
     });
   }
   std::vector<PublishRequest> requests;
@@ -166,11 +168,25 @@ RunOutcome run_publish(const Options& options, const ReadingHook& hook) {
         .site = options.classic ? nullptr : &site,
     });
   }
+  // The node files' first reading before the listings', so that the
+  // listings' wait between their two readings serves the node files too.
+  StartedNodeFiles node_files;
+  if (readings && !options.system_folder.empty()) {
+    node_files = start_reading_node_files(options.system_folder, hook);
+  }
   bool all_published = true;
   for (const auto& problem : publish_listings(folder, requests, options.settle_time, hook)) {
     if (problem) {
       kept(*problem);
       all_published = false;
+    }
+  }
+  if (node_files) {
+    NodesRead nodes = finish_reading_node_files(std::move(node_files), options.settle_time, hook);
+    // Said, and the pages published all the same.
+    for (std::string& said : nodes.said) outcome.said.push_back(std::move(said));
+    if (nodes.folder_listed) {
+      readings->nodes = nodes_shown(nodes, leave_out ? &names : nullptr, options.unconfirmed_after);
     }
   }
   if (readings) {

@@ -13,8 +13,10 @@
 namespace publish {
 
 struct RunOutcome {
-  int status = 0;                 // 0: every page published; 1: a page was not
-  std::vector<std::string> said;  // one line a problem, for standard error
+  int status = 0;  // 0: every page published; 1: a page was not
+  // One line a problem, for standard error: every page kept, and the node
+  // files left out (which leave the status 0).
+  std::vector<std::string> said;
 };
 
 // Runs the publishing `options` asks for (Options::Action::publish);

@@ -16,9 +16,11 @@
 namespace layout {
 
 enum class Kind {
-  text,  // single-byte text ending at the first NUL, or filling the whole field
-  word,  // 16-bit unsigned number, little-endian
-  byte,  // 8-bit unsigned number
+  text,     // single-byte text ending at the first NUL, or filling the whole field
+  word,     // 16-bit unsigned number, little-endian
+  byte,     // 8-bit unsigned number
+  dword,    // 32-bit unsigned number, little-endian
+  seconds,  // a C time_t of the BBS's build, 4 or 8 bytes, signed, little-endian
 };
 
 enum class Access {
@@ -64,6 +66,8 @@ constexpr bool lays_out(std::span<const Field> fields, const Layout& records) {
     if (offset < end || field.width == 0) return false;
     if (field.kind == Kind::word && field.width != 2) return false;
     if (field.kind == Kind::byte && field.width != 1) return false;
+    if (field.kind == Kind::dword && field.width != 4) return false;
+    if (field.kind == Kind::seconds && field.width != 4 && field.width != 8) return false;
     end = offset + field.width;
   }
   return end <= records.record_size;
@@ -103,6 +107,30 @@ requires decodable<field, Kind::word, records>
 void read_word(std::span<const unsigned char, records.record_size> record, std::uint16_t& word) {
   constexpr std::size_t offset = records.offset_of(field);
   word = static_cast<std::uint16_t>(record[offset] | (record[offset + 1] << 8));
+}
+
+template <const Field& field, const Layout& records>
+requires decodable<field, Kind::dword, records> std::uint32_t read_dword(
+    std::span<const unsigned char, records.record_size> record) {
+  constexpr std::size_t offset = records.offset_of(field);
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | record[offset + i];
+  return value;
+}
+
+// A time_t as the BBS wrote it: seconds since 1970 (UTC), two's complement
+// in its field's width.
+template <const Field& field, const Layout& records>
+requires decodable<field, Kind::seconds, records>
+long long read_seconds(std::span<const unsigned char, records.record_size> record) {
+  constexpr std::size_t offset = records.offset_of(field);
+  std::uint64_t value = 0;
+  for (std::size_t i = field.width; i-- > 0;) value = (value << 8) | record[offset + i];
+  if constexpr (field.width < 8) {
+    constexpr std::uint64_t sign = std::uint64_t{1} << (8 * field.width - 1);
+    value = (value ^ sign) - sign;  // the sign carried into the upper bytes
+  }
+  return static_cast<long long>(value);
 }
 
 }  // namespace layout

@@ -195,6 +195,9 @@ struct FileState {
 };
 FileState state_of(const File& file);
 
+// A FileState's `modified` as seconds since 1970 (UTC), rounded down.
+long long seconds_since_1970(std::uint64_t modified);
+
 // Whether the system makes up `file`'s size rather than keeping it: a file
 // of /proc, /sys and the like, whose bytes are made as they are read, so
 // that no whole version of it can be told.

@@ -135,6 +135,14 @@ FileState state_of(const File& file) {
           static_cast<unsigned long long>(status.st_nlink)};
 }
 
+long long seconds_since_1970(std::uint64_t modified) {
+  // Nanoseconds since 1970 as nanoseconds() made them: a time before 1970
+  // wrapped around, and rounded down here.
+  const auto since = static_cast<long long>(modified);
+  const long long seconds = since / 1000000000LL;
+  return since % 1000000000LL < 0 ? seconds - 1 : seconds;
+}
+
 bool size_made_up(const File& file) {
 #ifdef __linux__
   // The file systems whose files the kernel makes as they are read.

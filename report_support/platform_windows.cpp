@@ -162,6 +162,13 @@ FileState state_of(const File& file) {
       information.nNumberOfLinks};
 }
 
+long long seconds_since_1970(std::uint64_t modified) {
+  // A FILETIME: 100-nanosecond ticks since 1601.
+  constexpr long long ticks_per_second = 10000000;
+  constexpr long long seconds_1601_to_1970 = 11644473600;
+  return static_cast<long long>(modified / ticks_per_second) - seconds_1601_to_1970;
+}
+
 // Windows has no such file systems.
 bool size_made_up(const File& /*file*/) { return false; }
 

@@ -49,6 +49,19 @@ std::optional<std::string> option_value(std::string_view argument,
   return report::platform::printable(arguments[++at]);
 }
 
+// The path in the option in `argument`, `arguments[at]`, exactly as given:
+// after its '=', or else the next argument, which `at` then moves past.
+std::optional<report::platform::Path> option_path(std::string_view argument,
+                                                  std::span<const report::platform::Path> arguments,
+                                                  std::size_t& at) {
+  // The option's name is ASCII: its '=' is where it is in the text.
+  if (const auto equals = argument.find('='); equals != std::string_view::npos) {
+    return arguments[at].substr(equals + 1);
+  }
+  if (at + 1 >= arguments.size()) return std::nullopt;
+  return arguments[++at];
+}
+
 // Whether `text` is a name a page can show as it is: UTF-8, and no control
 // characters.
 bool is_page_text(std::string_view text) {
@@ -179,6 +192,24 @@ Options parse_arguments(std::span<const report::platform::Path> arguments) {
             (value ? ", not '" + *value + "'" : std::string()));
       }
       options.now = moment;
+    } else if (names_option(argument, "--system-folder")) {
+      const auto folder = option_path(argument, arguments, at);
+      if (!folder || folder->empty()) return usage_error("--system-folder needs the BBS's folder");
+      options.system_folder = *folder;
+    } else if (names_option(argument, "--unconfirmed-after")) {
+      const auto value = option_value(argument, arguments, at);
+      unsigned long long minutes = 0;
+      const auto [end, error] =
+          value ? std::from_chars(value->data(), value->data() + value->size(), minutes)
+                : std::from_chars_result{nullptr, std::errc::invalid_argument};
+      if (!value || value->empty() || error != std::errc() ||
+          end != value->data() + value->size() || minutes == 0 ||
+          minutes > static_cast<unsigned long long>(longest_unconfirmed_after.count())) {
+        return usage_error("--unconfirmed-after needs a whole number of minutes from 1 to " +
+                           std::to_string(longest_unconfirmed_after.count()) +
+                           (value ? ", not '" + *value + "'" : std::string()));
+      }
+      options.unconfirmed_after = std::chrono::minutes(minutes);
     } else if (names_option(argument, "--codepage")) {
       const auto name = option_value(argument, arguments, at);
       if (!name) return usage_error("--codepage needs a code page name");
@@ -267,6 +298,15 @@ std::string help_text() {
       "  --raw             the board's bytes as stored, no character set declared:\n"
       "                    the pages of ROSTRIX and CALTRIX (implies --classic)\n"
       "  --no-front-page   leave index.htm alone: no front page\n"
+      "  --system-folder DIR  the BBS's system folder (that of its max.prm): the\n"
+      "                    front page says who is on line at each node and the\n"
+      "                    board's totals, from the files the BBS keeps there\n"
+      "  --unconfirmed-after MINUTES  a caller on line for longer is shown as\n"
+      "                    not confirmed, as a node killed on line seems on\n"
+      "                    line still (1 to " +
+      std::to_string(longest_unconfirmed_after.count()) + "; default " +
+      std::to_string(default_unconfirmed_after.count()) +
+      ")\n"
       "  --settle-time S   read each data file again S seconds after its first\n"
       "                    reading, and publish only when both found the same\n"
       "                    bytes (0 to " +

@@ -12,6 +12,7 @@
 #include "code_pages/code_page.h"
 #include "command_line/waits.h"
 #include "platform.h"
+#include "site/board_nodes.h"
 #include "site/run_clock.h"
 
 namespace publish {
@@ -31,6 +32,12 @@ struct Options {
   std::chrono::milliseconds lock_wait = default_lock_wait;      // --lock-wait SECONDS
   // --now: the moment every page of the run carries; nothing: the clock's.
   std::optional<GivenMoment> now;
+  // --system-folder DIR: the BBS's, whose node files say who is on line and
+  // the board's totals on the front page; empty: no such sections.
+  report::platform::Path system_folder;
+  // --unconfirmed-after MINUTES: a caller on line for longer is shown as not
+  // confirmed.
+  std::chrono::minutes unconfirmed_after = default_unconfirmed_after;
   report::platform::Path user_file;
   report::platform::Path callers_log;
   report::platform::Path web_folder;

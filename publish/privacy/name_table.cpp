@@ -237,7 +237,29 @@ bool is_shown(const HeldName& slot) { return !is_free(slot) && !slot.left_out; }
   return hash != hash_as_it_lies && is_shown(table.slots[slot_of(table, key.words, hash)]);
 }
 
+// Whether the table holds the name in a user record's field `field` as no
+// left-out user's, found where its bytes as they lie lead or, when bytes
+// follow its NUL, by its key.
+template <const layout::Field& field>
+bool holds_shown_name_of_user(const NameTable& table, std::span<const unsigned char> user) {
+  const auto name = in_place<field>(user);
+  const std::uint64_t hash = hash_of(name);
+  const HeldName& slot = table.slots[slot_of(table, name, hash)];
+  if (!is_free(slot)) return !slot.left_out;
+  const NameKey key = held_name(copied(name)).key;
+  if (is_empty(key)) return false;
+  const std::uint64_t key_hash = hash_of(key.words);
+  return key_hash != hash && is_shown(table.slots[slot_of(table, key.words, key_hash)]);
+}
+
 }  // namespace
+
+bool holds_names_of_listed_user(const NameTable& table, std::span<const unsigned char> user) {
+  namespace field = layout::user;
+  const bool has_alias = user[field::alias.offset] != 0;
+  return holds_shown_name_of_user<field::name>(table, user) &&
+         (!has_alias || holds_shown_name_of_user<field::alias>(table, user));
+}
 
 [[gnu::flatten]] void learn_names_of_user(NameTable& table, std::span<const unsigned char> user) {
   learn(table, in_place<layout::user::name>(user), false);

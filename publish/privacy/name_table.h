@@ -59,4 +59,11 @@ void learn_names_of_left_out_user(NameTable& table, std::span<const unsigned cha
 // left-out user's.
 bool holds_name_of_call(const NameTable& table, std::span<const unsigned char> call);
 
+// Whether the table holds the name of a user record and its alias (unless
+// it has none), each as no left-out user's: a user the User Listing shows,
+// under names no user left out has. `user` reaches at least to the alias's
+// end; the two lie where they do in either layout, and nothing else of the
+// record is looked at.
+bool holds_names_of_listed_user(const NameTable& table, std::span<const unsigned char> user);
+
 }  // namespace publish

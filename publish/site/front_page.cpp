@@ -9,6 +9,7 @@
 
 #include "caller_record.h"
 #include "packed_stamp.h"
+#include "site/board_nodes.h"
 #include "site/call_rows.h"
 #include "site/listing_columns.h"
 #include "site/site_frame.h"
@@ -190,6 +191,7 @@ void write_front_page(PageWriter& page, const PageReadings& readings) {
                        "last, and its calls per day and per hour.");
   write_addresses(page, site.addresses);
   write_made_on(page, site);
+  if (readings.nodes) write_nodes_on_line(page, *readings.nodes, site.now);
   // What each number counts, in its label: with users left out, only the
   // calls of the users listed are counted.
   const std::string calls = readings.all_users ? "Calls" : "Calls by listed users";
@@ -199,6 +201,7 @@ void write_front_page(PageWriter& page, const PageReadings& readings) {
   write_number(page, "calls-last-day", calls + " in the last 24 hours", readings.calls.in_last_day);
   write_number(page, "calls-last-week", calls + " in the last 7 days", readings.calls.in_last_week);
   page.write("</tbody>\n</table>\n");
+  if (readings.nodes) write_board_totals(page, *readings.nodes, site.now);
   write_last_callers(page, readings.calls);
   write_calls_per_day(page, readings);
   write_calls_by_hour(page, readings);

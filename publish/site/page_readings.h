@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "platform.h"
 #include "record_filter.h"
 #include "record_layout.h"
+#include "site/board_nodes.h"
 #include "site/call_calendar.h"
 #include "site/site_frame.h"
 
@@ -185,6 +187,8 @@ struct PageReadings {
   bool all_users = false;               // every user and call counted, none left out
   ListedUserCount listed_users;
   CallTally calls;
+  // Read from the BBS's system folder (--system-folder); nothing without it.
+  std::optional<BoardNodes> nodes;
 };
 
 }  // namespace publish

@@ -1,11 +1,14 @@
-// The command line's own checks: the board's addresses and the run's
-// moment with its UTC offset.
+// The command line's own checks: the board's addresses, the run's moment
+// with its UTC offset, and the node files' options.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line/board_address.h"
+#include "command_line/options.h"
 #include "site/run_clock.h"
 
 namespace {
@@ -90,6 +93,40 @@ TEST(RunClock, AMomentTakesAUtcOffsetWithinTheZonesInUse) {
   EXPECT_EQ(publish::said_as_utc_offset(-300), "-05:00");
   EXPECT_EQ(publish::said_as_utc_offset(345), "+05:45");
   EXPECT_EQ(publish::said_as_utc_offset(0), "+00:00");
+}
+
+// The system folder exactly as given, alone or after '='; the minutes
+// before a caller is unconfirmed whole, within their range.
+TEST(NodeOptions, TheSystemFolderAndTheUnconfirmedMinutes) {
+  using publish::Options;
+  const auto parsed = [](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), {"user.bbs", "callers.bbs", "web"});
+    return publish::parse_arguments(arguments);
+  };
+  const Options none = parsed({});
+  EXPECT_TRUE(none.system_folder.empty());
+  EXPECT_EQ(none.unconfirmed_after, publish::default_unconfirmed_after);
+  EXPECT_EQ(parsed({"--system-folder", "/srv/bbs max"}).system_folder, "/srv/bbs max");
+  EXPECT_EQ(parsed({"--system-folder=/srv/a=b"}).system_folder, "/srv/a=b");
+  EXPECT_EQ(parsed({"--unconfirmed-after", "90"}).unconfirmed_after, std::chrono::minutes(90));
+  EXPECT_EQ(parsed({"--unconfirmed-after=10080"}).unconfirmed_after, std::chrono::minutes(10080));
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--system-folder="},
+                                                {"--unconfirmed-after=0"},
+                                                {"--unconfirmed-after=10081"},
+                                                {"--unconfirmed-after=1.5"},
+                                                {"--unconfirmed-after=-1"},
+                                                {"--unconfirmed-after="}}) {
+    SCOPED_TRACE(wrong.front());
+    const Options options = parsed(wrong);
+    EXPECT_EQ(options.action, Options::Action::usage_error);
+    EXPECT_NE(options.problem.find(wrong.front().substr(0, wrong.front().find('='))),
+              std::string::npos)
+        << options.problem;
+  }
+  EXPECT_EQ(publish::parse_arguments(
+                std::vector<std::string>{"user.bbs", "callers.bbs", "web", "--system-folder"})
+                .action,
+            Options::Action::usage_error);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "code_pages/code_page.h"
 #include "command_line/waits.h"
 #include "messages.h"
+#include "site/board_nodes.h"
 #include "site/front_page.h"
 #include "site/listing_pages.h"
 #include "site/page_readings.h"
@@ -65,6 +66,8 @@ TEST(ManualPage, StatesTheFiguresTheProgramRunsBy) {
       "a listing of more than " + std::to_string(rows_per_page) + " rows, " +
           std::to_string(rows_per_page) + " a page,",
       "Known are " + code_page_names() + ";",
+      "from 1 to " + std::to_string(longest_unconfirmed_after.count()) +
+          " minutes; the default is " + std::to_string(default_unconfirmed_after.count()) + ".",
   };
   for (const std::string& figure : said) {
     EXPECT_NE(page.find(figure), std::string::npos) << "not in the manual page: " << figure;

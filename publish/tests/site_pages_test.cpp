@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "node_fixtures.h"
 #include "publish_runs.h"
 #include "record_builder.h"
 #include "test_support.h"
@@ -115,6 +116,135 @@ TEST_F(SitePages, TheClassicListingsAreTheReportProgramsPages) {
     EXPECT_TRUE(page("index.htm").starts_with("<!DOCTYPE html>\r\n<html lang=\"en\">"));
     EXPECT_NE(page("index.htm").find("<meta charset=\"utf-8\">"), std::string::npos);
   }
+}
+
+
+// The BBS's system folder of the bundled samples' board at the run's
+// moment (10:00 UTC): callers on line at nine nodes, listed or not, one for
+// six hours; task 0's last caller gone; three nodes' statistics, of either
+// time_t, one of them last called yesterday. The names in upper, lower and
+// mixed case.
+void write_sample_system_folder(const std::string& folder) {
+  namespace node = layout::node;
+  using node_fixtures::last_user_file;
+  using node_fixtures::statistics_file;
+  using node_fixtures::utc_seconds;
+  using node_fixtures::write_on_line_file;
+  fs::create_directory(folder);
+  const auto at = [&folder](const char* name) { return folder + "/" + name; };
+  struct OnLine {
+    const char* active;
+    const char* last_user;
+    std::string record;
+    int hour, minute;  // UTC
+  };
+  const OnLine on_line[] = {
+      // Listed: markup in the alias; CP437 letters in a 468-byte record.
+      {"active01.bbs", "lastus01.bbs",
+       last_user_file({.name = "Mark Hollis", .alias = "<b>Sysop</b>", .password = "trustno1"}), 9,
+       42},
+      {"ACTIVE02.BBS", "LASTUS02.BBS",
+       last_user_file<layout::user::unix_port>(
+           {.name = "Ren\202e Lef\212bvre", .alias = "Tom & Jerry", .password = "cheese"}),
+       9, 5},
+      // Hidden, and deleted.
+      {"active03.bbs", "lastus03.bbs",
+       last_user_file({.name = "Greta Lindqvist", .alias = "Recluse", .password = "alone"}), 9, 30},
+      {"active04.bbs", "lastus04.bbs",
+       last_user_file({.name = "Nigel Farnsworth", .alias = "Lurker", .password = "gone4good"}), 9,
+       59},
+      // Named as the hidden user's alias; no user of the user file.
+      {"active05.bbs", "lastus05.bbs", last_user_file({.name = "Recluse"}), 8, 0},
+      {"active0a.bbs", "lastus0a.bbs", last_user_file({.name = "Stranger Danger"}), 8, 1},
+      // On line for six hours: a node killed on line, perhaps.
+      {"ACTIVE1F.BBS", "lastus1f.bbs", last_user_file({.name = "Guest"}), 4, 0},
+      {"Activeff.Bbs", "LastusFF.bbs",
+       last_user_file({.name = "J\201rgen M\201ller", .alias = "Kraftwerk"}), 9, 59},
+  };
+  for (const OnLine& node : on_line) {
+    write_on_line_file(at(node.active), utc_seconds(1998, 6, 16, node.hour, node.minute));
+    write_file(at(node.last_user), node.record);
+  }
+  write_file(at("lastuser.bbs"), last_user_file({.name = "Mark Hollis", .password = "trustno1"}));
+  write_file(at("bbstat00.bbs"),
+             statistics_file<node::WideTime>({.calls = 1000,
+                                              .messages_written = 250,
+                                              .began = utc_seconds(1996, 7, 8, 0, 0),
+                                              .downloaded_kilobytes = 40960,
+                                              .uploaded_kilobytes = 1024,
+                                              .calls_that_day = 5,
+                                              .day = sample::pack_date(1998, 6, 16),
+                                              .last_caller = "Greta Lindqvist"}));
+  write_file(at("BBSTAT01.BBS"),
+             statistics_file<node::NarrowTime>({.calls = 300,
+                                                .messages_written = 20,
+                                                .began = utc_seconds(1997, 1, 1, 0, 0),
+                                                .downloaded_kilobytes = 5000,
+                                                .uploaded_kilobytes = 300,
+                                                .calls_that_day = 2,
+                                                .day = sample::pack_date(1998, 6, 16),
+                                                .last_caller = "Nigel Farnsworth"}));
+  write_file(at("bbstat02.bbs"),
+             statistics_file<node::WideTime>({.calls = 42,
+                                              .messages_written = 1,
+                                              .began = utc_seconds(1998, 6, 1, 0, 0),
+                                              .calls_that_day = 7,
+                                              .day = sample::pack_date(1998, 6, 15),
+                                              .last_caller = "Recluse"}));
+}
+
+// With the BBS's system folder, the front page says who is on line and the
+// board's totals, byte for byte; the listings are as without it. No
+// password, and no name of a user left out, reaches a page from the node
+// files. Remade, when the samples or the look change, as the golden front
+// page without them, with --system-folder added.
+TEST_F(SitePages, TheSamplesFrontPageWithTheNodesIsAsExpected) {
+  const std::string system = folder / "system";
+  write_sample_system_folder(system);
+  const auto run =
+      publish({"--board", "The Sample Board", "--address", "telnet://bbs.example.org:2323",
+               "--address", "ssh://bbs@bbs.example.org", "--system-folder", system});
+  EXPECT_EQ(run.exit_status, 0) << read_file(errors);
+  EXPECT_EQ(read_file(errors), "");
+  EXPECT_EQ(page("index.htm"), read_file(EXPECTED_SITE "/index_with_nodes.htm"));
+  EXPECT_EQ(page("user.htm"), read_file(EXPECTED_SITE "/user.htm"));
+  EXPECT_EQ(page("callers.htm"), read_file(EXPECTED_SITE "/callers.htm"));
+  const std::string on_line = page("index.htm").substr(page("index.htm").find("On line now"));
+  const std::string nodes = on_line.substr(0, on_line.find("Last callers"));
+  for (const char* never : {"trustno1", "cheese", "alone", "gone4good", "Greta", "Recluse", "Nigel",
+                            "Lurker", "Stranger"}) {
+    EXPECT_EQ(nodes.find(never), std::string::npos) << never;
+  }
+}
+
+// A node file the BBS cannot have written is said, each on a line of its
+// own, and every page published all the same (exit 0): the node's caller
+// as "a caller", its statistics left out of the totals.
+TEST_F(SitePages, AMalformedNodeFileIsSaidAndEveryPagePublished) {
+  const std::string system = folder / "system";
+  fs::create_directory(system);
+  node_fixtures::write_on_line_file(system + "/active01.bbs", 900000000);
+  write_file(system + "/lastus01.bbs",
+             node_fixtures::last_user_file({.name = "Mark Hollis"}).substr(0, 400));
+  write_file(system + "/bbstat01.bbs",
+             node_fixtures::statistics_file<layout::node::WideTime>({.version = 3, .calls = 9}));
+  write_file(system + "/bbstat02.bbs",
+             node_fixtures::statistics_file<layout::node::WideTime>({.calls = 5}));
+  const auto run = publish({"--system-folder=" + system});
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string said = read_file(errors);
+  expect_messages_of_their_own(said);
+  EXPECT_TRUE(said_in_one_line(
+      said, {system + "/lastus01.bbs holds 400 bytes", "node 1's caller shown as \"a caller\""}))
+      << said;
+  EXPECT_TRUE(said_in_one_line(said, {system + "/bbstat01.bbs is of version 3, not 1",
+                                      "node 1 left out of the board's totals"}))
+      << said;
+  const std::string front = page("index.htm");
+  EXPECT_NE(front.find("<th scope=\"row\">Node 1</th><td>a caller, since"), std::string::npos);
+  EXPECT_NE(front.find("id=\"board-calls\">5<"), std::string::npos);
+  EXPECT_NE(page("user.htm").find("Mark Hollis"), std::string::npos);
+  EXPECT_NE(page("callers.htm").find("Mark Hollis"), std::string::npos);
 }
 
 // Sorted by name: ASCII letters in either case as one, every other letter
