@@ -118,7 +118,6 @@ TEST_F(SitePages, TheClassicListingsAreTheReportProgramsPages) {
   }
 }
 
-
 // The BBS's system folder of the bundled samples' board at the run's
 // moment (10:00 UTC): callers on line at nine nodes, listed or not, one for
 // six hours; task 0's last caller gone; three nodes' statistics, of either
