@@ -37,6 +37,8 @@ class ListingPages {
   ListingPages() = default;
   ListingPages(const ListingPages&) = default;
   ListingPages& operator=(const ListingPages&) = default;
+  ListingPages(ListingPages&&) = default;
+  ListingPages& operator=(ListingPages&&) = default;
 };
 
 // The name of page `number` of the listing whose first page is

@@ -278,7 +278,7 @@ TEST_F(SitePages, ABigListingIsPagedAndItsPagesPublishedTogether) {
   std::vector<sample::Call> log;
   for (int at = 0; at < rows; ++at) {
     char name[16];
-    std::snprintf(name, sizeof name, "User %05d", rows - 1 - at);
+    (void)std::snprintf(name, sizeof name, "User %05d", rows - 1 - at);
     records.push_back({name});
     log.push_back({name, "", 0, 0, static_cast<std::uint16_t>(at)});
   }
@@ -309,7 +309,7 @@ TEST_F(SitePages, ABigListingIsPagedAndItsPagesPublishedTogether) {
     std::vector<std::string> expected;
     for (int at = 0; at < rows; ++at) {
       char name[16];
-      std::snprintf(name, sizeof name, "User %05d", at);
+      (void)std::snprintf(name, sizeof name, "User %05d", at);
       expected.push_back(listing.first == "user" ? name : std::to_string(rows - 1 - at));
     }
     EXPECT_EQ(shown, expected);
