@@ -330,4 +330,4 @@ fi
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "run-bbs: publishes with the board's name on errorlevel 20, starts the BBS again after it and after 11 and 12, waits after quick exits, stops on any other"
+echo "run-bbs: publishes apart after each call (5, 6, 11, 12), one run waiting at most, failures to the system log; the operator's command first; publishes on 20; waits after quick exits, stops on any other"
