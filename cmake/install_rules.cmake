@@ -1,6 +1,6 @@
 # What an operator installs: the three programs, their manual pages, the
 # README with its pictures, the licence (as Debian's machine-readable
-# copyright file, outside Windows), the changelog, the nightly examples and
+# copyright file, outside Windows), the changelog, the examples and
 # (outside Windows) the bundled samples.
 # The support library and the tools stay behind. The Debian package
 # (debian/rules) installs the programs alone from here, unstripped: debhelper
@@ -33,7 +33,7 @@ if(NOT WIN32)
   set(manual_out "${PROJECT_BINARY_DIR}/man")
   install(CODE "
     set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    foreach(example crontab quorix-nightly.service run-bbs.sh)
+    foreach(example crontab quorix-nightly.service quorix-publish.service run-bbs.sh)
       configure_file(\"${PROJECT_SOURCE_DIR}/examples/\${example}\" \"${examples_out}/\${example}\"
                      @ONLY)
     endforeach()
@@ -70,8 +70,9 @@ if(WIN32)
 else()
   install(PROGRAMS "${examples_out}/run-bbs.sh" DESTINATION "${doc_dir}/examples")
   install(FILES "${examples_out}/crontab" "${examples_out}/quorix-nightly.service"
-                examples/maximus-events.txt examples/quorix-nightly.timer examples/runbbs.cmd
-                examples/task-scheduler.txt
+                "${examples_out}/quorix-publish.service" examples/maximus-events.txt
+                examples/quorix-nightly.timer examples/quorix-publish.path
+                examples/quorix-publish.timer examples/runbbs.cmd examples/task-scheduler.txt
           DESTINATION "${doc_dir}/examples")
   # The bundled samples, to try the programs on before the BBS's own files.
   install(FILES sample_data/user.bbs sample_data/unix-user.bbs sample_data/callers.bbs

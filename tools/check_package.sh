@@ -61,6 +61,9 @@ share/doc/quorix/examples/crontab
 share/doc/quorix/examples/maximus-events.txt
 share/doc/quorix/examples/quorix-nightly.service
 share/doc/quorix/examples/quorix-nightly.timer
+share/doc/quorix/examples/quorix-publish.path
+share/doc/quorix/examples/quorix-publish.service
+share/doc/quorix/examples/quorix-publish.timer
 share/doc/quorix/examples/run-bbs.sh
 share/doc/quorix/examples/runbbs.cmd
 share/doc/quorix/examples/sample_data/callers.bbs

@@ -42,6 +42,7 @@ while IFS='|' read -r file wanted; do
 done <<'LIST'
 examples/crontab|--utf8 --calls 1000 --board "
 examples/quorix-nightly.service|--utf8 --calls 1000 --board "
+examples/quorix-publish.service|--utf8 --calls 1000 --board "
 examples/task-scheduler.txt|--utf8 --calls 1000 --board \"
 examples/run-bbs.sh|--utf8 --calls 1000 --board "$BBS_NAME"
 examples/runbbs.cmd|--utf8 --calls 1000 --board "%BBS_NAME%"
