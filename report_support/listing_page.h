@@ -15,6 +15,7 @@
 //   };
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -98,7 +99,12 @@ template <class Record, const auto&... layouts>
 std::vector<Record> read_shown_records(RecordLayouts<layouts...> /*file's*/, DataFile& data,
                                        std::size_t record_size, RecordFilter* filter) {
   std::vector<Record> shown;
-  if (record_size > 0) shown.reserve(data.bytes_left() / record_size + 1);
+  // Room for the records left, as far as the memory can address them.
+  if (record_size > 0) {
+    const unsigned long long records_left = data.bytes_left() / record_size + 1;
+    shown.reserve(
+        static_cast<std::size_t>(std::min<unsigned long long>(records_left, shown.max_size())));
+  }
   (void)((record_size == layouts.record_size &&
           (listing_detail::read_shown_in<Record, layouts>(data, filter, shown), true)) ||
          ...);

@@ -120,6 +120,11 @@ template <class Table>
   site_table::write_table_end(page);
 }
 
+// The rank of the first byte of an entry's name.
+std::size_t first_rank(const SortEntry& entry) {
+  return static_cast<std::size_t>(entry.first >> 56);
+}
+
 // The users in the order of their names: first parted by the rank of the
 // name's first letter, in one pass that keeps the file's order, so that
 // each part, far smaller than the whole, is sorted apart.
@@ -130,7 +135,7 @@ std::vector<SortEntry> sorted_by_name(const std::vector<UserRecord>& users,
   entries.reserve(users.size());
   for (const UserRecord& user : users) {
     entries.push_back(sort_entry(user, ranks));
-    ++part_start[(entries.back().first >> 56) + 1];
+    ++part_start[first_rank(entries.back()) + 1];
   }
   for (std::size_t part = 1; part < part_start.size(); ++part) {
     part_start[part] += part_start[part - 1];
@@ -138,7 +143,7 @@ std::vector<SortEntry> sorted_by_name(const std::vector<UserRecord>& users,
   std::vector<SortEntry> sorted(entries.size());
   std::array<std::size_t, 256> next{};
   std::copy_n(part_start.begin(), next.size(), next.begin());
-  for (const SortEntry& entry : entries) sorted[next[entry.first >> 56]++] = entry;
+  for (const SortEntry& entry : entries) sorted[next[first_rank(entry)]++] = entry;
   const auto before = [&ranks](const SortEntry& a, const SortEntry& b) {
     return sorts_before(a, b, ranks);
   };
