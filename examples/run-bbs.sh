@@ -63,6 +63,13 @@ BBS_CALLERS_LOG=${BBS_CALLERS_LOG:-/srv/bbs/callers.bbs}
 BBS_WEB_FOLDER=${BBS_WEB_FOLDER:-/var/www/html/bbs}
 # The front page's title, in UTF-8.
 BBS_NAME=${BBS_NAME:-"My BBS"}
+# Where visitors call the board, the front page's links: URLs separated by
+# spaces ("telnet://bbs.example.org:2323 ssh://bbs@bbs.example.org"); empty:
+# none.
+BBS_ADDRESSES=${BBS_ADDRESSES:-}
+# The BBS's system folder (that of its max.prm), for who is on line and the
+# board's totals on the front page; empty: no such sections.
+BBS_SYSTEM_FOLDER=${BBS_SYSTEM_FOLDER:-}
 # Where the install put it.
 QUORIX_PUBLISH=${QUORIX_PUBLISH:-@CMAKE_INSTALL_FULL_BINDIR@/quorix-publish}
 # The errorlevels of max.ctl's After Call Exit, After Local Exit, After Edit
@@ -94,9 +101,19 @@ trap 'wait; rm -rf "$state"' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
+# quorix-publish with the board's settings: each address and the system
+# folder given, when set.
+run_quorix_publish() {
+  set --
+  set -f  # an address's ? and * are no file names
+  for address in $BBS_ADDRESSES; do set -- "$@" --address "$address"; done
+  set +f
+  if [ -n "$BBS_SYSTEM_FOLDER" ]; then set -- "$@" --system-folder "$BBS_SYSTEM_FOLDER"; fi
+  "$QUORIX_PUBLISH" --utf8 --calls 1000 --board "$BBS_NAME" "$@" "$BBS_USER_FILE" "$BBS_CALLERS_LOG" "$BBS_WEB_FOLDER"
+}
+
 publish_to_log() {
-  if said=$("$QUORIX_PUBLISH" --utf8 --calls 1000 --board "$BBS_NAME" \
-    "$BBS_USER_FILE" "$BBS_CALLERS_LOG" "$BBS_WEB_FOLDER" 2>&1); then
+  if said=$(run_quorix_publish 2>&1); then
     return
   else
     status=$?
@@ -145,8 +162,7 @@ while :; do
       publish_apart
       ;;
     "$BBS_NIGHTLY_EXIT")
-      "$QUORIX_PUBLISH" --utf8 --calls 1000 --board "$BBS_NAME" \
-        "$BBS_USER_FILE" "$BBS_CALLERS_LOG" "$BBS_WEB_FOLDER" ||
+      run_quorix_publish ||
         echo "run-bbs: quorix-publish ended with status $?; starting the BBS again" >&2
       ;;
     *)

@@ -44,7 +44,7 @@ constexpr std::string_view style =
     ".users :is(td,th):nth-child(5),.users :is(td,th):nth-child(7),.calls "
     ":is(td,th):nth-child(4),.count{text-align:right}\n"
     ".glance{max-width:30rem}\n"
-    ".glance th{font-weight:400}\n"
+    ".glance th{font-weight:400;overflow-wrap:normal}\n"
     ".count{font-weight:600;white-space:nowrap}\n"
     "svg{display:block;width:100%;max-width:40rem;height:auto}\n"
     ".bar{fill:#1f3b6e}\n"

@@ -289,6 +289,28 @@ letters beyond ASCII|Café Zürich|Café Zürich
 EOF
 unset BBS_NAME
 
+# The board's addresses, each its own --address in the order given (a URL's
+# ? and * taken as they are), and the system folder, given when set.
+# case | BBS_ADDRESSES | BBS_SYSTEM_FOLDER | the options before the files
+while IFS='|' read -r name addresses folder want_options; do
+  BBS_ADDRESSES=$addresses
+  BBS_SYSTEM_FOLDER=$folder
+  export BBS_ADDRESSES BBS_SYSTEM_FOLDER
+  printf '20\n0\n' >"$scratch/plan"
+  echo 0 >"$scratch/publish-status"
+  rm -f "$scratch/events"
+  run_loop "$name"
+  want_publish="publish --utf8|--calls|1000|--board|My BBS${want_options:+|$want_options}|/srv/my bbs/user.bbs|/srv/my bbs/callers.bbs|/var/www/html/bbs"
+  [ "$(sed -n 2p "$scratch/events")" = "$want_publish" ] ||
+    fail "$name: quorix-publish given $(sed -n 2p "$scratch/events"); not $want_publish"
+done <<'EOF'
+neither|||
+two addresses|telnet://bbs.example.org:23 https://example.org/t?n=*||--address|telnet://bbs.example.org:23|--address|https://example.org/t?n=*
+the system folder||/srv/my bbs|--system-folder|/srv/my bbs
+both|ssh://bbs@bbs.example.org|/srv/bbs|--address|ssh://bbs@bbs.example.org|--system-folder|/srv/bbs
+EOF
+unset BBS_ADDRESSES BBS_SYSTEM_FOLDER
+
 if [ -z "$real_publish" ]; then
   echo "run-bbs: no quorix-publish given, its own cases skipped"
 else
