@@ -58,6 +58,9 @@ set -u
 # Maximus waiting for callers (-w): exit= events work only there. Run by
 # sh -c, so it may cd first.
 BBS_COMMAND=${BBS_COMMAND:-"cd /srv/bbs && bin/max -w"}
+# The user file and callers log as the BBS's control file names them (the
+# Unix port's stock files are User.bbs and Callers.bbs; Linux tells the case
+# apart).
 BBS_USER_FILE=${BBS_USER_FILE:-/srv/bbs/user.bbs}
 BBS_CALLERS_LOG=${BBS_CALLERS_LOG:-/srv/bbs/callers.bbs}
 BBS_WEB_FOLDER=${BBS_WEB_FOLDER:-/var/www/html/bbs}
