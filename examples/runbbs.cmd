@@ -75,6 +75,15 @@ if not defined BBS_WEB_FOLDER set "BBS_WEB_FOLDER=C:\inetpub\wwwroot\bbs"
 rem The front page's title. It may hold spaces, & and the like, but no "
 rem (and a % is written %% here); letters beyond ASCII: see above.
 if not defined BBS_NAME set "BBS_NAME=My BBS"
+rem Where visitors call the board, the front page's links: up to three
+rem URLs, BBS_ADDRESS_1 to BBS_ADDRESS_3 (telnet://bbs.example.org:2323).
+rem The BBS's system folder (that of its MAX.PRM), for who is on line and
+rem the board's totals on the front page, e.g. C:\MAX. Not set: none.
+set "BBS_PUBLISH_OPTIONS="
+if defined BBS_ADDRESS_1 set BBS_PUBLISH_OPTIONS=%BBS_PUBLISH_OPTIONS% --address "%BBS_ADDRESS_1%"
+if defined BBS_ADDRESS_2 set BBS_PUBLISH_OPTIONS=%BBS_PUBLISH_OPTIONS% --address "%BBS_ADDRESS_2%"
+if defined BBS_ADDRESS_3 set BBS_PUBLISH_OPTIONS=%BBS_PUBLISH_OPTIONS% --address "%BBS_ADDRESS_3%"
+if defined BBS_SYSTEM_FOLDER set BBS_PUBLISH_OPTIONS=%BBS_PUBLISH_OPTIONS% --system-folder "%BBS_SYSTEM_FOLDER%"
 rem quorix-publish.exe is found beside this file, in the unpacked zip.
 if not defined QUORIX_PUBLISH set "QUORIX_PUBLISH=%~dp0quorix-publish.exe"
 rem The errorlevels of MAX.CTL's After Call Exit, After Local Exit, After
@@ -124,7 +133,7 @@ call :say
 goto loop_end
 
 :nightly
-"%QUORIX_PUBLISH%" --utf8 --calls 1000 --board "%BBS_NAME%" "%BBS_USER_FILE%" "%BBS_CALLERS_LOG%" "%BBS_WEB_FOLDER%"
+"%QUORIX_PUBLISH%" --utf8 --calls 1000 --board "%BBS_NAME%"%BBS_PUBLISH_OPTIONS% "%BBS_USER_FILE%" "%BBS_CALLERS_LOG%" "%BBS_WEB_FOLDER%"
 set PUBLISH_ERRORLEVEL=%errorlevel%
 if "%PUBLISH_ERRORLEVEL%"=="0" goto again
 set "MESSAGE=quorix-publish ended with errorlevel %PUBLISH_ERRORLEVEL%; starting the BBS again"
@@ -172,7 +181,7 @@ exit /b %BBS_ERRORLEVEL%
 :publisher
 if not exist "%BBS_STATE%\again" goto publisher_done
 del "%BBS_STATE%\again"
-"%QUORIX_PUBLISH%" --utf8 --calls 1000 --board "%BBS_NAME%" "%BBS_USER_FILE%" "%BBS_CALLERS_LOG%" "%BBS_WEB_FOLDER%" >"%BBS_STATE%\said.txt" 2>&1
+"%QUORIX_PUBLISH%" --utf8 --calls 1000 --board "%BBS_NAME%"%BBS_PUBLISH_OPTIONS% "%BBS_USER_FILE%" "%BBS_CALLERS_LOG%" "%BBS_WEB_FOLDER%" >"%BBS_STATE%\said.txt" 2>&1
 set PUBLISH_ERRORLEVEL=%errorlevel%
 if "%PUBLISH_ERRORLEVEL%"=="0" goto publisher
 set "MESSAGE=quorix-publish ended with errorlevel %PUBLISH_ERRORLEVEL% after a call; the pages stay as they were:"

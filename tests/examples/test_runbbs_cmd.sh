@@ -337,6 +337,25 @@ spaces, kept as they are|  The  Sample   Board |  The  Sample   Board
 what cmd would take|Ann & Bob's ^Board^ (1) <2> !x!|Ann & Bob's ^Board^ (1) <2> !x!
 EOF
 unset BBS_NAME
+
+# The board's addresses, each its own --address in order, and the system
+# folder, given when set.
+# case | BBS_ADDRESS_1 | BBS_ADDRESS_2 | BBS_SYSTEM_FOLDER | the options before the files
+while IFS='|' read -r name first second folder want_options; do
+  unset BBS_ADDRESS_1 BBS_ADDRESS_2 BBS_SYSTEM_FOLDER
+  [ -z "$first" ] || export BBS_ADDRESS_1="$first"
+  [ -z "$second" ] || export BBS_ADDRESS_2="$second"
+  [ -z "$folder" ] || export BBS_SYSTEM_FOLDER="$folder"
+  run_loop "$name"
+  want_publish="publish --utf8|--calls|1000|--board|My BBS${want_options:+|$want_options}|C:\My BBS\USER.BBS|C:\My BBS\CALLERS.BBS|C:\inetpub\wwwroot\bbs"
+  got=$(tr -d '\r' <"$scratch/events" | sed -n 2p)
+  [ "$got" = "$want_publish" ] || fail "$name: quorix-publish.exe given $got; not $want_publish"
+done <<'EOF'
+neither||||
+two addresses|telnet://bbs.example.org:23|https://example.org/t?a=1&b=2||--address|telnet://bbs.example.org:23|--address|https://example.org/t?a=1&b=2
+the system folder|||C:\My BBS|--system-folder|C:\My BBS
+EOF
+unset BBS_ADDRESS_1 BBS_ADDRESS_2 BBS_SYSTEM_FOLDER
 BBS_COMMAND="cmd /c $(windows_path "$scratch/bbs.cmd")"
 
 # Without QUORIX_PUBLISH, runbbs.cmd runs the quorix-publish.exe beside it,
