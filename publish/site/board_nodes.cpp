@@ -5,6 +5,7 @@
 #include <string>
 
 #include "site/call_calendar.h"
+#include "site/dates_shown.h"
 
 namespace publish {
 namespace {
@@ -12,10 +13,6 @@ namespace {
 using report::PageWriter;
 
 constexpr long long seconds_a_day = 86400;
-
-std::string two_digits(long long value) {
-  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
 
 // A moment on the board's clock: seconds since 1970 (UTC) at the run's
 // UTC offset.
@@ -30,15 +27,14 @@ BoardTime board_time_of(long long seconds, const RunMoment& now) {
   return {date_of_day(day), local - day * seconds_a_day};
 }
 
-std::string date_shown(const CivilDate& date) {
-  return two_digits(date.year / 100) + two_digits(date.year % 100) + "-" + two_digits(date.month) +
-         "-" + two_digits(date.day);
+std::string date_of(const BoardTime& at) {
+  return date_shown(at.date.year, at.date.month, at.date.day);
 }
 
 // "<time datetime="2024-03-03T15:00:00+01:00">2024-03-03 15:00</time>".
 std::string time_element(long long seconds, const RunMoment& now) {
   const BoardTime at = board_time_of(seconds, now);
-  const std::string date = date_shown(at.date);
+  const std::string date = date_of(at);
   const std::string hour = two_digits(at.second_of_day / 3600);
   const std::string minute = two_digits(at.second_of_day / 60 % 60);
   return "<time datetime=\"" + date + "T" + hour + ":" + minute + ":" +
@@ -126,7 +122,7 @@ void write_board_totals(PageWriter& page, const BoardNodes& nodes, const RunMome
   page.write(
       "<h2>The board's totals</h2>\n<table class=\"glance\" id=\"board-totals\">\n<tbody>\n");
   write_count(page, "board-calls",
-              totals.since ? "Calls since " + date_shown(board_time_of(*totals.since, now).date)
+              totals.since ? "Calls since " + date_of(board_time_of(*totals.since, now))
                            : std::string("Calls"),
               totals.calls);
   write_count(page, "board-calls-today", "Calls today", totals.calls_today);

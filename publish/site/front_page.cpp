@@ -11,6 +11,7 @@
 #include "packed_stamp.h"
 #include "site/board_nodes.h"
 #include "site/call_rows.h"
+#include "site/dates_shown.h"
 #include "site/listing_columns.h"
 #include "site/site_frame.h"
 
@@ -38,10 +39,6 @@ void write_tenths(PageWriter& page, unsigned long long value) {
 
 std::string calls_said(unsigned long long count) {
   return std::to_string(count) + (count == 1 ? " call" : " calls");
-}
-
-std::string two_digits(unsigned value) {
-  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
 // One bar of a chart of `slots` bars, `count` of the tallest `most`, named
@@ -85,11 +82,8 @@ void write_chart_start(PageWriter& page, std::string_view id, const std::string&
 
 // "2028-11-01", as the site's listings show dates.
 std::string date_shown(const CivilDate& date) {
-  return two_digits(static_cast<unsigned>(date.year / 100 % 100)) +
-         two_digits(static_cast<unsigned>(date.year % 100)) + "-" + two_digits(date.month) + "-" +
-         two_digits(date.day);
+  return publish::date_shown(date.year, date.month, date.day);
 }
-
 // The newest day any call names; with none, the day of the run.
 long long newest_call_day(const PageReadings& readings) {
   for (std::size_t date = readings.calls.newest_date() + std::size_t{1}; date-- > 0;) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "site/dates_shown.h"
+
 namespace publish {
 namespace {
 
@@ -73,11 +75,8 @@ RunMoment run_moment(const std::optional<GivenMoment>& given) {
 
 std::string said_as_utc_offset(int minutes) {
   const int whole = minutes < 0 ? -minutes : minutes;
-  const auto two = [](int value) {
-    return std::string{static_cast<char>('0' + value / 10 % 10),
-                       static_cast<char>('0' + value % 10)};
-  };
-  return std::string(minutes < 0 ? "-" : "+") + two(whole / 60) + ":" + two(whole % 60);
+  return std::string(minutes < 0 ? "-" : "+") + two_digits(whole / 60) + ":" +
+         two_digits(whole % 60);
 }
 
 }  // namespace publish

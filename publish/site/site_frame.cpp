@@ -4,6 +4,7 @@
 #include <array>
 
 #include "page_frame.h"
+#include "site/dates_shown.h"
 
 namespace publish {
 namespace {
@@ -95,14 +96,6 @@ std::string_view heading_of(SitePage page) {
   return {};
 }
 
-std::string two_digits(long long value) {
-  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
-
-std::string four_digits(long long value) {
-  return two_digits(value / 100) + two_digits(value % 100);
-}
-
 }  // namespace
 
 std::string_view file_name_of(SitePage page) {
@@ -119,9 +112,8 @@ std::string_view file_name_of(SitePage page) {
 
 std::string moment_shown(const RunMoment& moment) {
   const report::platform::LocalTime& at = moment.local;
-  return four_digits(at.year) + "-" + two_digits(at.month) + "-" + two_digits(at.day) + " " +
-         two_digits(at.hour) + ":" + two_digits(at.minute) + ":" + two_digits(at.second) + " " +
-         said_as_utc_offset(moment.utc_offset_minutes);
+  return date_shown(at.year, at.month, at.day) + " " + time_shown(at.hour, at.minute, at.second) +
+         " " + said_as_utc_offset(moment.utc_offset_minutes);
 }
 
 void write_site_page_open(PageWriter& page, const SiteFacts& site, SitePage current,
