@@ -35,7 +35,6 @@ bool is_entry_of(const WebFolder& folder, const Path& path, const std::string& n
 std::vector<std::string> later_pages_in(const WebFolder& folder, const std::string& first_page) {
   std::vector<std::string> names;
   const std::string stem = page_file_name(first_page, 2).substr(0, first_page.rfind('.') + 1);
-  const std::string end = first_page.substr(first_page.rfind('.'));
   const auto add = [&](const std::string& name) {
     if (later_page_number(first_page, name) &&
         std::find(names.begin(), names.end(), name) == names.end()) {
@@ -43,11 +42,7 @@ std::vector<std::string> later_pages_in(const WebFolder& folder, const std::stri
     }
   };
   for (const std::string& name : folder.names_starting(stem)) add(name);
-  // A new file: ".user-2.htm.0123456789abcdef.new".
-  for (const std::string& name : folder.names_starting("." + stem)) {
-    const std::size_t page_end = name.find(end + ".");
-    if (page_end != std::string::npos) add(name.substr(1, page_end + end.size() - 1));
-  }
+  for (const std::string& name : pages_of_new_files(folder, stem)) add(name);
   return names;
 }
 

@@ -286,7 +286,11 @@ TEST_F(SitePages, ABigListingIsPagedAndItsPagesPublishedTogether) {
   write_calls(log);
   write_file(web + "/user-4.htm", "<html>" + our_generator_line + "</html>");
   write_file(web + "/user-5.htm", "<p>The operator's own</p>");
+  // What a run killed part way left of a page that was never published.
+  const std::string left_behind = web + "/.user-7.htm.0123456789abcdef.new";
+  write_file(left_behind, "half a page");
   ASSERT_EQ(publish({}).exit_status, 0) << read_file(errors);
+  EXPECT_FALSE(fs::exists(left_behind));
   struct Listing {
     std::string first;
     std::size_t column;

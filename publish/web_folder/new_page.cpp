@@ -166,4 +166,17 @@ void tidy_up(const WebFolder& folder, const std::string& page_name) {
   }
 }
 
+std::vector<std::string> pages_of_new_files(const WebFolder& folder, const std::string& prefix) {
+  std::vector<std::string> pages;
+  const std::size_t around_page = new_name_start("").size() + new_name_digits + new_name_end.size();
+  std::string hidden_prefix = new_name_start(prefix);
+  hidden_prefix.pop_back();  // ".user-", for ".user-2.htm..." and the like
+  for (const std::string& name : folder.names_starting(hidden_prefix)) {
+    if (name.size() <= around_page) continue;
+    std::string page = name.substr(1, name.size() - around_page);
+    if (is_new_file_name(name, page)) pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
 }  // namespace publish

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "page_writer.h"
 #include "web_folder/web_folder.h"
@@ -102,5 +103,9 @@ PageStanding standing_of(const WebFolder& folder, const std::string& name);
 
 // Removes what runs killed part way left of the page's new files.
 void tidy_up(const WebFolder& folder, const std::string& page_name);
+
+// The pages whose names start with `prefix` that new files in the folder
+// are of: "user-2.htm" for ".user-2.htm.0123456789abcdef.new".
+std::vector<std::string> pages_of_new_files(const WebFolder& folder, const std::string& prefix);
 
 }  // namespace publish
