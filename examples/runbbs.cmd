@@ -15,7 +15,7 @@ rem The events file (maximus-events.txt) ends Maximus with errorlevel 20 at
 rem night.
 rem
 rem   errorlevel 0    the sysop shut the BBS down: the loop waits for a
-rem                   publishing still running, and ends.
+rem                   publishing still running or still due, and ends.
 rem   5, 6, 11, 12    your own after-call command (BBS_AFTER_CALL_COMMAND:
 rem   (after a call)  your mail tosser, say), then quorix-publish.exe
 rem                   started apart, in the background, and the BBS again at
@@ -170,9 +170,16 @@ ping -n %PINGS% 127.0.0.1 >nul
 goto start
 
 :loop_end
-rem A publishing still running ends first.
-if not exist "%BBS_STATE%\worker" goto state_removed
+rem A publishing still running ends first; a request no worker took (one
+rem ending just then, say) is served here.
+if not exist "%BBS_STATE%\worker" goto no_worker
 ping -n 2 127.0.0.1 >nul
+goto loop_end
+:no_worker
+if not exist "%BBS_STATE%\again" goto state_removed
+call :make_folder "%BBS_STATE%\worker"
+if errorlevel 1 goto loop_end
+call :publisher
 goto loop_end
 :state_removed
 rd /s /q "%BBS_STATE%"

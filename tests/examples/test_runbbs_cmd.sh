@@ -28,9 +28,15 @@ if [ -z "${WINEPREFIX:-}" ]; then
   trap '"$wineserver" -k 2>/dev/null; rm -rf "$scratch"' EXIT
 fi
 
+# While try_row tries a row, its failures go to the file $row_failures.
+row_failures=
 fail() {
-  printf "FAILED: %s\n" "$*" >&2
-  failures=$((failures + 1))
+  if [ -n "$row_failures" ]; then
+    printf "FAILED: %s\n" "$*" >>"$row_failures"
+  else
+    printf "FAILED: %s\n" "$*" >&2
+    failures=$((failures + 1))
+  fi
 }
 
 # The drive Z: of a wine prefix is /.
@@ -91,7 +97,9 @@ EOF
 # The plan's BBS: each start takes the plan's first line, ERRORLEVEL, then p
 # when the loop publishes apart after it (the next start waits for that
 # publishing to begin, so that the order is the same in every run), or r to
-# let a held publishing go on once the BBS has ended.
+# let a held publishing go on once the BBS has ended, or q to leave a
+# request for a publishing that no worker took (as a call ending just as the
+# worker finds none would) when it ends.
 cat >"$scratch/plan_bbs.cpp" <<'EOF'
 #include <windows.h>
 #include <cstdio>
@@ -133,6 +141,7 @@ int main() {
   log.close();
   if (start.find('p') != std::string::npos) std::ofstream(want) << "";
   if (start.find('r') != std::string::npos) DeleteFileA((folder + "\\hold").c_str());
+  if (start.find('q') != std::string::npos) std::ofstream(std::string(getenv("BBS_STATE")) + "\\again") << "";
   return status;
 }
 EOF
@@ -184,7 +193,7 @@ own='BBS_AFTER_CALL_EXIT=7 BBS_AFTER_LOCAL_EXIT=8 BBS_AFTER_EDIT_EXIT=9 BBS_AFTE
 # log file.
 check_row() {
   [ "$status" -eq "$2" ] || fail "$1: exit status $status, not $2"
-  [ "$events" = "$4" ] || fail "$1: events: $events; not $4"
+  [ "$events" = "$4" ] || fail "$1: events: $events; not $4; logged: $logged"
   if [ -z "$3" ]; then
     [ -s "$scratch/$1.err" ] && fail "$1: said $(cat "$scratch/$1.err")"
   else
@@ -197,13 +206,49 @@ check_row() {
   [ -s "$scratch/not-logged" ] && fail "$1: said but not in the log file: $(cat "$scratch/not-logged")"
 }
 
+# try_row NAME WANT_STATUS WANT_SAID WANT_EVENTS [WANT_WAITS]: run_loop NAME
+# with the plan $row_plan (its starts as words, when set) and the file
+# "hold" made (when $row_hold is set), each afresh; checked by check_row,
+# and the waits said counted when WANT_WAITS is given. A row that fails is
+# tried again, three tries in all: wine on a busy machine now and then fails
+# to start a program ("Application could not be started"), and what that
+# program would have done is missing. A row passing on a later try says what
+# its first try did.
+row_plan=
+row_hold=
+try_row() {
+  try=1
+  first_try=
+  while :; do
+    row_failures=$scratch/row-failures
+    : >"$row_failures"
+    [ -z "$row_plan" ] || echo "$row_plan" | tr ' ' '\n' >"$scratch/plan"
+    [ -z "$row_hold" ] || : >"$scratch/hold"
+    run_loop "$1"
+    check_row "$1" "$2" "$3" "$4"
+    if [ -n "${5:-}" ]; then
+      waits=$(grep -c 'before starting it again' "$scratch/$1.err")
+      [ "$waits" -eq "$5" ] || fail "$1: $waits waits said, not $5"
+    fi
+    row_failures=
+    [ -s "$scratch/row-failures" ] || break
+    [ -n "$first_try" ] || first_try=$(cat "$scratch/row-failures")
+    if [ "$try" -eq 3 ]; then
+      cat "$scratch/row-failures" >&2
+      failures=$((failures + 1))
+      return
+    fi
+    try=$((try + 1))
+  done
+  [ -z "$first_try" ] || printf 'NOTE: %s passed on try %s; its first: %s\n' "$1" "$try" "$first_try" >&2
+}
+
 # The batch-file BBS, run by cmd /c: its first start ends with the row's
 # errorlevel. A negative errorlevel reaches Linux as its low byte.
 # name | BBS's first errorlevel | publish status | loop status | stderr says | events
 while IFS='|' read -r name STAND_IN_FIRST_EXIT STAND_IN_PUBLISH_STATUS want_status want_said \
   want_events; do
-  run_loop "$name"
-  check_row "$name" "$want_status" "$want_said" "$want_events"
+  try_row "$name" "$want_status" "$want_said" "$want_events"
 done <<'EOF'
 nightly|20|0|0||bbs 20 publish bbs 0
 shut down|0|0|0||bbs 0
@@ -224,14 +269,12 @@ BBS_QUICK_EXIT_SECONDS=0
 export BBS_QUICK_EXIT_SECONDS
 while IFS='|' read -r name plan STAND_IN_PUBLISH_STATUS want_status want_said want_events \
   settings; do
-  echo "$plan" | tr ' ' '\n' >"$scratch/plan"
+  row_plan=$plan
   settings=$(echo "$settings" | sed "s/OWN/$own/")
-  run_loop "$name"
   # The waits are no events; they are said.
   want_waits=$(echo "$want_events" | grep -o wait | wc -l)
-  check_row "$name" "$want_status" "$want_said" "$(echo "$want_events" | sed 's/ wait//g')"
-  waits=$(grep -c 'before starting it again' "$scratch/$name.err")
-  [ "$waits" -eq "$want_waits" ] || fail "$name: $waits waits said, not $want_waits"
+  try_row "$name" "$want_status" "$want_said" "$(echo "$want_events" | sed 's/ wait//g')" \
+    "$want_waits"
 done <<'EOF'
 after a call|5p 0|0|0||bbs 5 publish bbs 0
 after a local logon|6p 0|0|0||bbs 6 publish bbs 0
@@ -240,6 +283,7 @@ after echomail|12p 0|0|0||bbs 12 publish bbs 0
 calls through a night|5p 11p 6p 12p 20 12p 5p 0|0|0||bbs 5 publish bbs 11 publish bbs 6 publish bbs 12 publish bbs 20 publish bbs 12 publish bbs 5 publish bbs 0
 calls, publish failing|5p 20 11p 0|1|0|quorix-publish ended with errorlevel 1; starting the BBS again|bbs 5 publish bbs 20 publish bbs 11 publish bbs 0
 an unknown errorlevel after a call|5p 13|0|13|the BBS ended with errorlevel 13; not starting it again|bbs 5 publish bbs 13
+a request no worker took|0q|0|0||bbs 0 publish
 errorlevels beside them|4|0|4|errorlevel 4; not starting|bbs 4
 exits of its own|7p 8p 9p 10p 30 9p 0|0|0||bbs 7 publish bbs 8 publish bbs 9 publish bbs 10 publish bbs 30 publish bbs 9 publish bbs 0|OWN
 the stock call exit not set|7p 5|0|5|errorlevel 5; not starting|bbs 7 publish bbs 5|OWN
@@ -262,16 +306,15 @@ settings=
 # calls ending meanwhile; the loop waits for it before it ends.
 # name | plan (the first publishing held until the r) | events
 STAND_IN_PUBLISH_STATUS=0
-while IFS='|' read -r name plan want_events; do
-  echo "$plan" | tr ' ' '\n' >"$scratch/plan"
-  : >"$scratch/hold"
-  run_loop "$name"
-  check_row "$name" 0 "" "$want_events"
+row_hold=yes
+while IFS='|' read -r name row_plan want_events; do
+  try_row "$name" 0 "" "$want_events"
 done <<'EOF'
 calls during a publishing|5p 5 6 11 12 0r|bbs 5 publish bbs 5 bbs 6 bbs 11 bbs 12 bbs 0 publish
 one call during a publishing|5p 5 0r|bbs 5 publish bbs 5 bbs 0 publish
 a night during a publishing|5p 20r 0|bbs 5 publish bbs 20 publish bbs 0
 EOF
+row_hold=
 rm -f "$scratch/hold"
 
 # Your own after-call command: called after each call, with the errorlevel
@@ -284,15 +327,14 @@ printf '%s\r\n' '@echo off' \
 BBS_AFTER_CALL_COMMAND=$(windows_path "$scratch/after-call.cmd")
 export BBS_AFTER_CALL_COMMAND STAND_IN_COMMAND_STATUS
 # name | plan | the command's status | stderr says | events
-while IFS='|' read -r name plan STAND_IN_COMMAND_STATUS want_said want_events; do
-  echo "$plan" | tr ' ' '\n' >"$scratch/plan"
-  run_loop "$name"
-  check_row "$name" 0 "$want_said" "$want_events"
+while IFS='|' read -r name row_plan STAND_IN_COMMAND_STATUS want_said want_events; do
+  try_row "$name" 0 "$want_said" "$want_events"
 done <<'EOF'
 the operator's command|5p 20 12p 6p 0|0||bbs 5 after-call 5 publish bbs 20 publish bbs 12 after-call 12 publish bbs 6 after-call 6 publish bbs 0
 the operator's command failing|11p 0|1|the after-call command ended with errorlevel 1; starting the BBS again|bbs 11 after-call 11 publish bbs 0
 EOF
 unset BBS_AFTER_CALL_COMMAND
+row_plan=
 
 # A publishing after a call that fails goes to the log file alone, with what
 # quorix-publish.exe said; nothing on the console, where the BBS is.
