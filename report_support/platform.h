@@ -206,6 +206,11 @@ bool size_made_up(const File& file);
 // The file `path` leads to now, links followed; not known when none.
 FileIdentity identity_at(const Path& path);
 
+// Whether an open of `path` failed with `error` because no file is there
+// any more (on Windows, also one whose deletion is pending): a name gone
+// since its folder was listed, rather than a file that cannot be read.
+bool gone_from(const Path& path, ErrorCode error);
+
 // `path` with every link followed, as the system names the file it leads
 // to; empty when it leads to none.
 Path resolved_path(const Path& path);

@@ -175,6 +175,8 @@ FileIdentity identity_at(const Path& path) {
   return identity_of(status);
 }
 
+bool gone_from(const Path& /*path*/, ErrorCode error) { return error == ENOENT; }
+
 Path resolved_path(const Path& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return {};

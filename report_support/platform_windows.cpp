@@ -179,6 +179,13 @@ FileIdentity identity_at(const Path& path) {
       .file.identity();
 }
 
+bool gone_from(const Path& path, ErrorCode error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  // A file whose deletion is pending refuses every open, even one asking
+  // no access; one only kept from this account opens so.
+  return error == ERROR_ACCESS_DENIED && !identity_at(path).known;
+}
+
 Path resolved_path(const Path& path) {
   const Opened opened =
       take_handle(CreateFileW(long_path(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,

@@ -124,7 +124,7 @@ TakenFile* open_node_file(NodeTake& take, const Path& path, LeftOut left_out,
   if (!opened.file.is_open()) {
     // Gone since the folder was listed (a caller who logged off): as if it
     // had not been there.
-    if (report::platform::identity_at(path).known) {
+    if (!report::platform::gone_from(path, opened.error)) {
       take.said.push_back(left_out(message::cannot_open(printable, opened.error), take.task));
     }
     return nullptr;

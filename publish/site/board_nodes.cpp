@@ -14,6 +14,11 @@ using report::PageWriter;
 
 constexpr long long seconds_a_day = 86400;
 
+// The latest start a node's statistics can give that the page can show as
+// a date at every UTC offset in use (up to +14:00): later ones have no
+// four-digit year. 253402300800 is 10000-01-01 00:00:00 UTC.
+constexpr long long latest_start_shown = 253402300800LL - 14 * 3600 - 1;
+
 // A moment on the board's clock: seconds since 1970 (UTC) at the run's
 // UTC offset.
 struct BoardTime {
@@ -91,7 +96,9 @@ BoardTotals board_totals(std::span<const NodeStatistics> nodes,
     // A day count is of its own day: a node's last call of another day
     // says nothing of today.
     if (today_packed && node.day == *today_packed) totals.calls_today += node.calls_that_day;
-    if (node.began > 0 && (!totals.since || node.began < *totals.since)) totals.since = node.began;
+    // A start unset (0), or one no date can show, starts nothing.
+    const bool began_shown = node.began > 0 && node.began <= latest_start_shown;
+    if (began_shown && (!totals.since || node.began < *totals.since)) totals.since = node.began;
   }
   return totals;
 }

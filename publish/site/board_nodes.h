@@ -61,7 +61,7 @@ struct BoardTotals {
   unsigned long long messages_written = 0;
   unsigned long long uploaded_kilobytes = 0;
   unsigned long long downloaded_kilobytes = 0;
-  std::optional<long long> since;  // the earliest node's start; nothing when none was set
+  std::optional<long long> since;  // the earliest node's start; nothing when none can be shown
 };
 BoardTotals board_totals(std::span<const NodeStatistics> nodes,
                          const report::platform::LocalTime& today);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -463,6 +464,56 @@ TEST_F(NodeFolder, ANodeFileWhoseLinkTurnsToTheNextVersionIsReadAgain) {
   EXPECT_EQ(text_of(*read.on_line[0].user, layout::user::name), "Second");
 }
 
+// A node file that is there but cannot be opened (here a link leading round
+// in a circle) is said, and what it holds left out; one gone since the
+// folder was listed (a link leading nowhere, as a removed file) is not.
+TEST_F(NodeFolder, ANodeFileThatCannotBeOpenedIsSaid) {
+  struct Case {
+    const char* file;      // made a link
+    const char* links_to;  // in the system folder
+    bool on_line;
+    bool named;
+    bool counted;
+    const char* said;  // nothing when nothing is
+  };
+  const Case cases[] = {
+      {"active01.bbs", "active01.bbs", false, false, true,
+       "cannot open {system}/active01.bbs: Too many levels of symbolic links; node 1 left out of "
+       "who is on line"},
+      {"lastus01.bbs", "lastus01.bbs", true, false, true,
+       "cannot open {system}/lastus01.bbs: Too many levels of symbolic links; node 1's caller "
+       "shown as \"a caller\""},
+      {"bbstat01.bbs", "bbstat01.bbs", true, true, false,
+       "cannot open {system}/bbstat01.bbs: Too many levels of symbolic links; node 1 left out of "
+       "the board's totals"},
+      {"active01.bbs", "gone", false, false, true, nullptr},
+      {"lastus01.bbs", "gone", true, false, true, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.file) + " -> " + test.links_to);
+    fs::remove_all(system);
+    fs::create_directory(system);
+    write_on_line_file(at("active01.bbs"), 1000);
+    write_file(at("lastus01.bbs"), last_user_file({.name = "Anne"}));
+    write_file(at("bbstat01.bbs"), statistics_file<node::WideTime>({.calls = 7}));
+    fs::remove(at(test.file));
+    fs::create_symlink(test.links_to, at(test.file));
+    const NodesRead read = read_nodes(system);
+    ASSERT_EQ(read.on_line.size(), test.on_line ? 1U : 0U);
+    if (test.on_line) {
+      EXPECT_EQ(read.on_line[0].user.has_value(), test.named);
+    }
+    EXPECT_EQ(read.statistics.size(), test.counted ? 1U : 0U);
+    if (test.said == nullptr) {
+      EXPECT_EQ(read.said, std::vector<std::string>{});
+      continue;
+    }
+    std::string said = test.said;
+    said.replace(said.find("{system}"), 8, system);
+    EXPECT_EQ(read.said, std::vector<std::string>{said});
+  }
+}
+
 // A node file changed through a memory map between the readings, which
 // moves none of its times: told by the bytes read again.
 TEST_F(NodeFolder, ANodeFileChangedThroughAMemoryMapIsReadAgain) {
@@ -613,6 +664,33 @@ TEST(BoardTotals, CallsTodayCountOnlyTheNodesWhoseDayIsTheRunsDay) {
   EXPECT_EQ(totals.uploaded_kilobytes, 11U);
   EXPECT_EQ(totals.calls_today, 3U);
   EXPECT_EQ(totals.since, 1000);
+}
+
+// The board's calls are counted since the earliest start a node's
+// statistics give that has a date: one unset, or past the year 9999 at the
+// run's offset, starts nothing.
+TEST(BoardTotals, OnlyAStartWithADateIsShown) {
+  const publish::RunMoment now{{2026, 12, 1, 12, 0, 0}, 14 * 60};
+  const long long last_second_of_9999 = node_fixtures::utc_seconds(9999, 12, 31, 9, 59) + 59;
+  struct Case {
+    long long began;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {0, "<th scope=\"row\">Calls</th>"},
+      {-1, "<th scope=\"row\">Calls</th>"},
+      {last_second_of_9999, "<th scope=\"row\">Calls since 9999-12-31</th>"},
+      {last_second_of_9999 + 1, "<th scope=\"row\">Calls</th>"},
+      {std::numeric_limits<long long>::max(), "<th scope=\"row\">Calls</th>"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.began);
+    publish::BoardNodes nodes;
+    nodes.statistics.push_back({.calls = 5, .began = test.began});
+    const std::string page = testing_support::render(
+        [&](report::PageWriter& writer) { publish::write_board_totals(writer, nodes, now); });
+    EXPECT_NE(page.find(test.heading), std::string::npos) << page;
+  }
 }
 
 // A caller on line for longer than the setting is shown as not confirmed;
