@@ -60,7 +60,12 @@ std::optional<FolderNames> node_files_in(const Path& folder, report::platform::E
     error = opened.error;
     return std::nullopt;
   }
-  std::vector<std::string> names = opened.folder->names_starting("");
+  WebFolder::Names listed = opened.folder->listed_names();
+  if (listed.error != 0) {
+    error = listed.error;
+    return std::nullopt;
+  }
+  std::vector<std::string> names = std::move(listed.names);
   std::sort(names.begin(), names.end());
   FolderNames found;
   for (const std::string& name : names) {

@@ -130,6 +130,7 @@ class SharedWebFolder : public testing::Test {
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     if (options.error_file.empty()) options.error_file = errors;
     std::vector<std::string> arguments = {"--settle-time=0", users, calls, web};
+    arguments.insert(arguments.begin(), more_options.begin(), more_options.end());
     if (lock_wait != nullptr)
       arguments.insert(arguments.begin(), std::string("--lock-wait=") + lock_wait);
     // Another account runs a copy in the test's folder, which it can reach
@@ -159,6 +160,7 @@ class SharedWebFolder : public testing::Test {
     fs::permissions(calls, fs::perms(0644));
   }
 
+  std::vector<std::string> more_options;  // given before the files
   ScratchFolder folder;
   std::string web = folder / "web";
   std::string users = folder / "user.bbs";
@@ -693,6 +695,53 @@ TEST_F(SharedWebFolder, AnIndexPutUpDuringTheRunIsNeverReplaced) {
     }
     // No new page left behind.
     EXPECT_EQ(names_in_web(), every_page_and_the_lock);
+  }
+}
+
+// What of the BBS's system folder this account cannot reach is said, and
+// the pages published all the same: a folder it may list but not search is
+// no board with nobody on line, nor a node's file it may not read one gone.
+TEST_F(SharedWebFolder, NodeFilesThisAccountCannotReachAreSaid) {
+  if (needs_root()) GTEST_SKIP() << "needs root, to run as another account";
+  readable_by_nobody();
+  fs::permissions(web, fs::perms(0777));
+  const std::string system = folder / "system";
+  more_options = {"--system-folder", system};
+  struct Case {
+    const char* what;
+    fs::perms folder_mode;
+    fs::perms file_mode;
+    std::string said;
+    const char* on_line;  // what the front page says of it
+  };
+  const Case cases[] = {
+      {"a folder it may list, not search", fs::perms(0644), fs::perms(0644),
+       "cannot open the system folder " + system +
+           ": Permission denied; the front page says nothing of the nodes",
+       nullptr},
+      {"a node's file it may not read", fs::perms(0755), fs::perms(0600),
+       "cannot open " + system +
+           "/active01.bbs: Permission denied; node 1 left out of who is on "
+           "line",
+       "Nobody is on line."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (fs::exists(system)) fs::permissions(system, fs::perms(0755));
+    fs::remove_all(system);
+    fs::create_directory(system);
+    write_file(system + "/active01.bbs", "");
+    fs::permissions(system + "/active01.bbs", c.file_mode);
+    fs::permissions(system, c.folder_mode);
+    const auto run = publish({}, {.unprivileged = true});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(errors), "quorix-publish: " + c.said + "\n");
+    const std::string front_page = read_file(web + "/index.htm");
+    if (c.on_line == nullptr) {
+      EXPECT_EQ(front_page.find("On line now"), std::string::npos);
+    } else {
+      EXPECT_NE(front_page.find(c.on_line), std::string::npos);
+    }
   }
 }
 

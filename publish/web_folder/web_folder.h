@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -115,8 +116,23 @@ class WebFolder {
   // Removes `name`.
   void remove(const std::string& name) const;
 
-  // The names in the folder that start with `prefix`.
-  std::vector<std::string> names_starting(const std::string& prefix) const;
+  // Every name in the folder, or why it could not be listed (an account
+  // that may read the folder but not search it, say).
+  struct Names {
+    std::vector<std::string> names;
+    ErrorCode error = 0;  // 0 when listed
+  };
+  Names listed_names() const;
+
+  // The names in the folder that start with `prefix`: none when it cannot
+  // be listed.
+  std::vector<std::string> names_starting(const std::string& prefix) const {
+    std::vector<std::string> names;
+    for (std::string& name : listed_names().names) {
+      if (name.starts_with(prefix)) names.push_back(std::move(name));
+    }
+    return names;
+  }
 
   // Removes `name` when it is a file of this account that was left behind:
   // a regular file, not a link, that no running process of ours holds.

@@ -215,15 +215,17 @@ void WebFolder::remove(const std::string& name) const {
   (void)::unlinkat(descriptor(folder_), name.c_str(), 0);
 }
 
-std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
-  std::vector<std::string> names;
+WebFolder::Names WebFolder::listed_names() const {
+  Names listed;
   // A descriptor of its own: reading a listing moves its position.
-  Listing listing(::openat(descriptor(folder_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  while (const dirent* entry = listing.next()) {
-    const std::string name = entry->d_name;
-    if (name.starts_with(prefix)) names.push_back(name);
+  const int fd = ::openat(descriptor(folder_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    listed.error = static_cast<ErrorCode>(errno);
+    return listed;
   }
-  return names;
+  Listing listing(fd);
+  while (const dirent* entry = listing.next()) listed.names.emplace_back(entry->d_name);
+  return listed;
 }
 
 void WebFolder::remove_if_abandoned(const std::string& name) const {

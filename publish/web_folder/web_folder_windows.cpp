@@ -179,22 +179,28 @@ void WebFolder::remove(const std::string& name) const {
   (void)DeleteFileW((full_path_ + widen_name(name)).c_str());
 }
 
-std::vector<std::string> WebFolder::names_starting(const std::string& prefix) const {
-  std::vector<std::string> names;
+WebFolder::Names WebFolder::listed_names() const {
+  Names listed;
   WIN32_FIND_DATAW found{};
-  const HANDLE first = FindFirstFileW((full_path_ + widen_name(prefix) + L"*").c_str(), &found);
-  if (first == INVALID_HANDLE_VALUE) return names;
+  // Every folder but a drive's root holds "." and "..": no name found at
+  // all is an error too.
+  const HANDLE first = FindFirstFileW((full_path_ + L"*").c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) {
+    listed.error = GetLastError();
+    return listed;
+  }
   const std::unique_ptr<void, EndSearch> search(first);
   do {
+    // The names of this system are ASCII; others are no file of its.
     std::string name;
     bool ascii = true;
     for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) {
       ascii = ascii && *c < 0x80;
       name += static_cast<char>(*c);
     }
-    if (ascii && name.starts_with(prefix)) names.push_back(name);
+    if (ascii) listed.names.push_back(name);
   } while (FindNextFileW(search.get(), &found) != 0);
-  return names;
+  return listed;
 }
 
 void WebFolder::remove_if_abandoned(const std::string& name) const {
