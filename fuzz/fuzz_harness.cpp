@@ -23,8 +23,8 @@ bool take(std::string_view& rest, std::string_view token) {
   return true;
 }
 
-// Cell text may hold any byte but '<' and '>', and '&' only as one of the
-// three references.
+}  // namespace
+
 bool is_plain_text(std::string_view text) {
   if (text.find_first_of("<>") != std::string_view::npos) return false;
   for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
@@ -36,8 +36,6 @@ bool is_plain_text(std::string_view text) {
   }
   return true;
 }
-
-}  // namespace
 
 MemoryFile::MemoryFile(const char* name) : fd_(::memfd_create(name, 0)) {
   if (fd_ < 0) std::abort();

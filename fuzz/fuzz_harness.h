@@ -40,6 +40,10 @@ class MemoryFile {
   std::string path_;
 };
 
+// Whether `text` is what the page writer makes of record text: any byte but
+// '<' and '>', and '&' only as one of the three references.
+bool is_plain_text(std::string_view text);
+
 // Says why a page is unsound on standard error, and aborts.
 [[noreturn]] void fail(const std::string& why);
 

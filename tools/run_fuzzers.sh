@@ -11,7 +11,7 @@ build=build/fuzz/fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for target in user_file_fuzzer callers_log_fuzzer code_page_fuzzer; do
+for target in user_file_fuzzer callers_log_fuzzer code_page_fuzzer node_files_fuzzer; do
   mkdir -p "$scratch/$target"
   echo "== $target for ${seconds}s"
   status=0

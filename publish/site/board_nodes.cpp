@@ -17,7 +17,7 @@ constexpr long long seconds_a_day = 86400;
 // The latest start a node's statistics can give that the page can show as
 // a date at every UTC offset in use (up to +14:00): later ones have no
 // four-digit year. 253402300800 is 10000-01-01 00:00:00 UTC.
-constexpr long long latest_start_shown = 253402300800LL - 14 * 3600 - 1;
+constexpr long long latest_start_shown = 253402300800LL - 14LL * 3600 - 1;
 
 // A moment on the board's clock: seconds since 1970 (UTC) at the run's
 // UTC offset.
