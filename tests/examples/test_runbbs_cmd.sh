@@ -240,7 +240,10 @@ try_row() {
     fi
     try=$((try + 1))
   done
-  [ -z "$first_try" ] || printf 'NOTE: %s passed on try %s; its first: %s\n' "$1" "$try" "$first_try" >&2
+  if [ -n "$first_try" ]; then
+    printf 'NOTE: "%s" passed on try %s; its first try (not a failure of the suite):\n' "$1" "$try"
+    printf '%s\n' "$first_try" | sed 's/^FAILED: /  /'
+  fi >&2
 }
 
 # The batch-file BBS, run by cmd /c: its first start ends with the row's
