@@ -182,11 +182,11 @@ void WebFolder::remove(const std::string& name) const {
 WebFolder::Names WebFolder::listed_names() const {
   Names listed;
   WIN32_FIND_DATAW found{};
-  // Every folder but a drive's root holds "." and "..": no name found at
-  // all is an error too.
   const HANDLE first = FindFirstFileW((full_path_ + L"*").c_str(), &found);
   if (first == INVALID_HANDLE_VALUE) {
-    listed.error = GetLastError();
+    // Only an empty drive's root has no name at all, not even "." and "..".
+    const ErrorCode error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) listed.error = error;
     return listed;
   }
   const std::unique_ptr<void, EndSearch> search(first);
