@@ -182,7 +182,7 @@ FileIdentity identity_at(const Path& path) {
 bool gone_from(const Path& path, ErrorCode error) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
   // A file whose deletion is pending refuses every open, even one asking
-  // no access; one only kept from this account opens so.
+  // no access; a file this account may merely not read still opens so.
   return error == ERROR_ACCESS_DENIED && !identity_at(path).known;
 }
 

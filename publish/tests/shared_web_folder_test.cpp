@@ -720,9 +720,8 @@ TEST_F(SharedWebFolder, NodeFilesThisAccountCannotReachAreSaid) {
            ": Permission denied; the front page says nothing of the nodes",
        nullptr},
       {"a node's file it may not read", fs::perms(0755), fs::perms(0600),
-       "cannot open " + system +
-           "/active01.bbs: Permission denied; node 1 left out of who is on "
-           "line",
+       "cannot open " + system + "/active01.bbs: Permission denied; " +
+           "node 1 left out of who is on line",
        "Nobody is on line."},
   };
   for (const Case& c : cases) {
